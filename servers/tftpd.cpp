@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "config/server_values.h"
 #include "config/tftpd_param.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -61,9 +61,7 @@ bool tftp_transfer::store() {
   // Linking the descriptor itself is for servers that may search every folder; others name the
   // same file through /proc.
   if (errno != ENOENT) return false;
-  char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", file);
-  return ::linkat(AT_FDCWD, link, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return ::linkat(AT_FDCWD, platform::descriptor_link(file).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 ssize_t tftp_transfer::read_block(uint8_t* out) {
@@ -298,11 +296,12 @@ std::unique_ptr<tftp_transfer> tftpd::make_transfer(const uint8_t* data, size_t 
   log(LOG_INFORMATION, "Requst to %s file %s", transfer->is_read ? "GET" : "PUT", printable(name).c_str());
 
   if (transfer->is_read) {
-    // No link is followed and nothing but a regular file is read (a FIFO would never end).
+    // No link is followed, and the name's object is looked at before it is opened: only a
+    // regular file is, so a FIFO there never lets a waiting writer go (nor holds the transfer
+    // for ever) and a device never sees an open.
     const std::string path = download_folder + "/" + name;
-    transfer->file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (transfer->file < 0 || ::fstat(transfer->file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    transfer->file = platform::open_regular(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC), O_RDONLY);
+    if (transfer->file < 0) {
       transfer->error = TFTP_FILE_NOT_FOUND;
       return transfer;
     }

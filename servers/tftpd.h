@@ -6,12 +6,14 @@
 // times.
 //
 // Every datagram is hostile until checked: names that could leave the served folder are
-// refused, a transfer listens only to its own client, a refused request holds no slot, a
-// request repeated by a client already served starts nothing, and an upload never replaces or
-// follows an existing file. An upload is written to a file without a name in the upload folder
-// and takes its name only once complete: one that does not complete (the client goes silent or
-// sends an ERROR) leaves nothing behind, and no partial file ever passes for the whole one.
-// Since nothing is removed, no name moved around meanwhile can lead a removal to another file.
+// refused, a download opens only a regular file (a FIFO, a device or a link at the name is
+// looked at, refused and never opened), a transfer listens only to its own client, a refused
+// request holds no slot, a request repeated by a client already served starts nothing, and an
+// upload never replaces or follows an existing file. An upload is written to a file without a
+// name in the upload folder and takes its name only once complete: one that does not complete
+// (the client goes silent or sends an ERROR) leaves nothing behind, and no partial file ever
+// passes for the whole one. Since nothing is removed, no name moved around meanwhile can lead a
+// removal to another file.
 #include <netinet/in.h>
 #include <sys/types.h>
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "config/paths.h"
+#include "platform/regular_file.h"
 
 namespace quarro {
 
@@ -30,43 +31,25 @@ bool lies_within(const std::string& real, const std::string& home) {
   return real.size() == home.size() || home.back() == '/' || real[home.size()] == '/';
 }
 
-// The name under which the system reaches the object open at `fd`, whatever links led to it.
-std::string descriptor_link(int fd) {
-  char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  return link;
-}
-
 // The resolved path of the file or folder open at `fd`, whatever links led to it, when that
 // lies inside `home`; empty otherwise. The system names the very object opened, so no link
 // swapped in after the open can lead the check astray.
 std::string confirmed(int fd, const std::string& home) {
   char target[PATH_MAX];
-  const ssize_t length = ::readlink(descriptor_link(fd).c_str(), target, sizeof target);
+  const ssize_t length = ::readlink(platform::descriptor_link(fd).c_str(), target, sizeof target);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return {};
   std::string real(target, static_cast<size_t>(length));
   return lies_within(real, home) ? real : std::string();
 }
 
 // Opens the object that `place` (an O_PATH descriptor, closed here) holds with `flags`, when it
-// is a regular file inside `home`; -1 otherwise. An O_PATH descriptor only names the object:
-// a FIFO, a device or a socket is looked at and never opened, so no pty is allocated, no
-// writer waiting on a FIFO is let go and no serial line is touched. The open goes through the
-// descriptor's own /proc link, so it reaches the very file that was checked, and a file put at
-// the name meanwhile is not the one opened. It does not wait: a file under another's lease
-// would otherwise hold the server's only worker until that one let go.
+// is a regular file inside `home`; -1 otherwise. Nothing else is ever opened (see open_regular).
 int checked_open(int place, int flags, const std::string& home) {
-  if (place < 0) return -1;
-  struct stat looked {};
-  const bool regular = ::fstat(place, &looked) == 0 && S_ISREG(looked.st_mode) && !confirmed(place, home).empty();
-  int fd = regular ? ::open(descriptor_link(place).c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-  ::close(place);
-  struct stat opened {};
-  if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != looked.st_dev || opened.st_ino != looked.st_ino)) {
-    ::close(fd);
-    fd = -1;
+  if (place >= 0 && confirmed(place, home).empty()) {
+    ::close(place);
+    place = -1;
   }
-  return fd;
+  return platform::open_regular(place, flags);
 }
 
 // Opens (or creates) the file for writing in a folder inside `home`, without following a link

@@ -10,7 +10,6 @@
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,6 +31,7 @@
 #include "servers/http_request.h"
 #include "servers/httpd.h"
 #include "tests/servers/loopback.h"
+#include "tests/servers/open_watch.h"
 #include "tests/servers/tftp_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait_until.h"
@@ -39,7 +39,9 @@
 namespace {
 
 using namespace server_test;
+using test_support::open_watch;
 using test_support::patterned_bytes;
+using test_support::waiting_writer;
 using test_support::write_file;
 using namespace std::chrono_literals;
 
@@ -286,59 +288,6 @@ void link_by_rename(const std::string& target, const std::string& path) {
   ::symlink(target.c_str(), (path + ".tmp").c_str());
   ::rename((path + ".tmp").c_str(), path.c_str());
 }
-
-// Tells whether the object at `path` was opened (IN_OPEN), or an entry was made in the folder at
-// `path` (IN_CREATE), since the watch began.
-class open_watch {
- public:
-  open_watch(const std::string& path, uint32_t event) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    watching_ = ::inotify_add_watch(fd_, path.c_str(), event | IN_DONT_FOLLOW) >= 0;
-  }
-  ~open_watch() { ::close(fd_); }
-  open_watch(const open_watch&) = delete;
-  open_watch& operator=(const open_watch&) = delete;
-  bool watching() const { return watching_; }
-  bool fired() const {
-    char events[4096];
-    return ::read(fd_, events, sizeof events) > 0;
-  }
-
- private:
-  int fd_;
-  bool watching_ = false;
-};
-
-// A writer blocked in its open of the FIFO at `path`, as one is until a reader opens the FIFO.
-class waiting_writer {
- public:
-  explicit waiting_writer(std::string path)
-      : path_(std::move(path)), thread_([this] {
-          task_ = static_cast<pid_t>(::syscall(SYS_gettid));
-          const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-          released_ = true;
-          if (fd >= 0) ::close(fd);
-        }) {}
-  // Lets the writer go (a reader that stays open until it has) and waits for it.
-  ~waiting_writer() {
-    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    thread_.join();
-    if (reader >= 0) ::close(reader);
-  }
-  waiting_writer(const waiting_writer&) = delete;
-  waiting_writer& operator=(const waiting_writer&) = delete;
-  // True while the writer waits inside its open.
-  bool waiting() const {
-    if (released_ || task_ == 0) return false;
-    const std::string call = test_support::read_file("/proc/self/task/" + std::to_string(task_) + "/syscall");
-    return !released_ && call.starts_with(std::to_string(SYS_openat) + " ");
-  }
-
- private:
-  std::string path_;
-  std::atomic<pid_t> task_ = 0;
-  std::atomic<bool> released_ = false;
-  std::thread thread_;
-};
 
 // What a name of the home leads to is looked at before anything opens it, and only a regular
 // file inside the home is opened. A FIFO, a pty master or a socket, inside the home or reached

@@ -1,18 +1,20 @@
 // The TFTP server against the real clients users have (tftp-hpa, curl, busybox), crafted
-// requests with the answer each must get, the lock-step exchange block by block, uploads that
-// take their name only when complete, transfers a client ends with an ERROR while another file
-// takes the upload's name or names are exchanged under it, and the hostile clients of
-// tftp_client.py (lost ACKs, a stranger's packets, short packets, more readers than slots,
-// block numbers past 65535, uploads with repeated blocks and pauses, a lost final ACK, a client
-// that falls silent).
+// requests with the answer each must get, FIFOs and devices refused without being opened, the
+// lock-step exchange block by block, uploads that take their name only when complete, transfers
+// a client ends with an ERROR while another file takes the upload's name or names are exchanged
+// under it, and the hostile clients of tftp_client.py (lost ACKs, a stranger's packets, short
+// packets, more readers than slots, block numbers past 65535, uploads with repeated blocks and
+// pauses, a lost final ACK, a client that falls silent).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,7 +34,9 @@
 #include "platform/clock.h"
 #include "servers/server_starters.h"
 #include "servers/tftpd.h"
+#include "tests/servers/open_watch.h"
 #include "tests/servers/tftp_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -194,6 +198,67 @@ TEST_F(tftpd_test, disabled_directions_are_refused_with_access_deny) {
   }
   EXPECT_TRUE(trace_shows("Access deny!"));
   EXPECT_EQ(::access((upload + "/real.bin").c_str(), F_OK), -1);
+}
+
+// What a name of the download folder leads to is looked at before anything opens it, and only a
+// regular file is opened. A FIFO, a device or a link is refused with "file not found" unopened:
+// a writer waiting on the FIFO is not let go (what it writes next would go nowhere), no pty is
+// allocated through a ptmx node and no other device sees an open.
+TEST_F(tftpd_test, special_files_are_refused_without_being_opened) {
+  const std::string ptys = download + "/pts";
+  devpts_instance instance(ptys);
+  if (!instance.mounted()) GTEST_SKIP() << "mounting a devpts instance needs root";
+  // A ptmx node allocates its ptys in the devpts instance at "pts" beside it, as /dev/ptmx does.
+  ASSERT_EQ(::mknod((download + "/ptmx").c_str(), S_IFCHR | 0666, makedev(5, 2)), 0);
+  ASSERT_EQ(::mknod((download + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  {
+    open_watch allocations(ptys, IN_CREATE);
+    const int master = ::open((download + "/ptmx").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ::close(master);
+    ASSERT_TRUE(allocations.fired()) << "the ptmx node does not allocate in the instance beside it";
+  }
+  write_file(download + "/README", "readme");
+  ASSERT_EQ(::mkfifo((download + "/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("pipe", (download + "/pipe_link").c_str()), 0);
+  ASSERT_EQ(::symlink("README", (download + "/readme_link").c_str()), 0);
+  waiting_writer writer(download + "/pipe");
+  ASSERT_TRUE(wait_until([&] { return writer.waiting(); }));
+  start_server();
+
+  const struct {
+    const char* name;
+    std::string watched;  // where an open of the name shows
+    uint32_t event;
+    bool served;
+  } cases[] = {
+      {"pipe", download + "/pipe", IN_OPEN, false},
+      {"pipe_link", download + "/pipe", IN_OPEN, false},
+      {"ptmx", ptys, IN_CREATE, false},
+      {"null", download + "/null", IN_OPEN, false},
+      // A link is not followed, not even to a regular file of the folder.
+      {"readme_link", download + "/README", IN_OPEN, false},
+      {"README", download + "/README", IN_OPEN, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_watch watch(c.watched, c.event);
+    ASSERT_TRUE(watch.watching()) << c.watched;
+    udp_probe probe;
+    probe.send_to(port, tftp_request(TFTP_RRQ, c.name));
+    auto reply = probe.receive();
+    ASSERT_TRUE(reply) << "no answer";
+    if (c.served) {
+      EXPECT_EQ(reply->opcode, TFTP_DATA);
+      EXPECT_EQ(reply->payload, "readme");
+      probe.send_to(reply->from_port, tftp_packet(TFTP_ACK, 1));
+    } else {
+      EXPECT_EQ(reply->opcode, TFTP_ERROR);
+      EXPECT_EQ(reply->number, TFTP_FILE_NOT_FOUND);
+    }
+    EXPECT_EQ(watch.fired(), c.served) << (c.served ? "not opened" : "opened");
+  }
+  EXPECT_TRUE(writer.waiting()) << "the writer waiting on the FIFO was let go";
 }
 
 // --- Lock step --------------------------------------------------------------------------------

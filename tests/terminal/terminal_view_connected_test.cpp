@@ -77,6 +77,12 @@ class terminal_view_connected_test : public terminal_view_test {
     }
     return lines;
   }
+  // How many lines the screen stores, read as the worker leaves them.
+  int line_count() {
+    screen_buffer& screen = view->Core()->screen;
+    std::lock_guard lock(screen.mutex);
+    return screen.line_count();
+  }
   bool shows_line(const std::string& wanted) {
     for (const std::string& line : screen_lines())
       if (line == wanted) return true;
@@ -119,7 +125,7 @@ TEST_F(terminal_view_connected_test, ssh2_closing_during_a_flood_ends_within_the
   connect_view(ssh2_record(), client_for(25, 80));
   ASSERT_TRUE(wait_until([&] { return shows_prompt(); }));
   type_line("yes");
-  ASSERT_TRUE(wait_until([&] { return view->Core()->screen.line_count() >= 400; }));
+  ASSERT_TRUE(wait_until([&] { return line_count() >= 400; }));
   std::weak_ptr<terminal_core> core = view->Core();
   std::weak_ptr<protocol> connection = view->m_pProtocol;
   auto started = std::chrono::steady_clock::now();
