@@ -1,7 +1,7 @@
 // The template runner: a table of templates, each expanded by the runner and by the stock Lua 5.3
 // interpreter (reference_expand.lua), so print formatting, number conversion and Lua's messages
 // are the real Lua's; plus what the table cannot show: a state per expansion, the error text
-// kept, a runaway script stopped, one that takes too much memory (in Lua, in its output or in a
+// kept, a runaway script stopped, finalizers refused, one that takes too much memory (in Lua, in its output or in a
 // form's description) stopped, one whose live data fits run to its end however much garbage it
 // makes, and the output hook.
 #include <gtest/gtest.h>
@@ -175,6 +175,63 @@ INSTANTIATE_TEST_SUITE_P(
                       "pcall(debug.sethook, function() end, '', 1000) while true do end",
                       "local co = coroutine.create(function() while true do end end) pcall(debug.sethook, co)"
                       " coroutine.resume(co) nprint('after')"));
+
+// Lua runs finalizers with hooks off, so a finalizer that never ended could not be stopped:
+// a script gets none, wherever it would have run (when the press ends, in a collection during the
+// script, after a pcall, when the state closes), and cannot put a function of its own in a
+// library object's finalizer. Each script ends at once with an error and sends nothing.
+struct finalizer_case {
+  const char* name;
+  std::string script;
+  const char* error;
+};
+
+class Finalizer : public ::testing::TestWithParam<finalizer_case> {};
+
+TEST_P(Finalizer, IsRefused) {
+  const expansion got =
+      ours("before <% local loop = function() while true do end end " + GetParam().script + " %> after");
+  EXPECT_EQ(got.status, -1);
+  EXPECT_NE(got.text.find(GetParam().error), std::string::npos) << got.text;
+  EXPECT_EQ(ours("<% nprint('again') %>"), ok("again"));
+}
+
+// `use` run with `box` holding a buffer of Lua's auxiliary library (a userdata whose metatable
+// holds __gc), found among string.gsub's locals in a callback made once its buffer has grown.
+std::string with_buffer(const char* use) {
+  return "local box ('x'):rep(20000):gsub('x', function() for i = 1, 9 do local _, v = debug.getlocal(2, i)"
+         " if type(v) == 'userdata' then box = v end end end) " +
+         std::string(use);
+}
+
+const char* const no_gc = "__gc is not available: a finalizer cannot be stopped";
+const char* const no_registry = "debug.getregistry is not available: it holds the libraries' finalizers";
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptRunner, Finalizer,
+    ::testing::Values(
+        finalizer_case{"AtTheEndOfThePress", "setmetatable({}, {__gc = loop})", no_gc},
+        finalizer_case{"InACollection", "setmetatable({}, {__gc = loop}) collectgarbage()", no_gc},
+        finalizer_case{"InAStepOfTheCollector", "setmetatable({}, {__gc = loop}) for i = 1, 1e6 do local t = {} end",
+                       no_gc},
+        finalizer_case{"AfterAPcall", "assert(pcall(setmetatable, {}, {__gc = loop})) collectgarbage()", no_gc},
+        finalizer_case{"ThroughDebugSetmetatable", "debug.setmetatable({}, {__gc = loop})", no_gc},
+        finalizer_case{"PrintingPastTheCapAsTheStateCloses",
+                       "setmetatable({}, {__gc = function() local s = ('x'):rep(2^20)"
+                       " while true do pcall(nprint, s) end end})",
+                       no_gc},
+        finalizer_case{"OfTheCLibrariesThroughTheRegistry",
+                       "for k, v in pairs(debug.getregistry()) do local mt = debug.getmetatable(v)"
+                       " if mt and rawget(mt, '__gc') then mt.__gc = loop end end",
+                       no_registry},
+        finalizer_case{"OfTheBuffersThroughTheRegistry",
+                       "local s = ('x'):rep(20000) debug.getregistry().LUABOX.__gc = loop s = ('y'):rep(20000)",
+                       no_registry},
+        finalizer_case{"OfABufferThroughGetmetatable", with_buffer("getmetatable(box).__gc = loop"), no_gc},
+        finalizer_case{"OfABufferThroughDebugGetmetatable", with_buffer("debug.getmetatable(box).__gc = loop"), no_gc},
+        finalizer_case{"OfABufferByReplacingItsMetatable",
+                       with_buffer("local mt = {} debug.setmetatable(box, mt) mt.__gc = loop"), no_gc}),
+    [](const ::testing::TestParamInfo<finalizer_case>& info) { return std::string(info.param.name); });
 
 // A line of /proc/self/status, in bytes.
 size_t status_bytes(const char* field) {
