@@ -264,8 +264,8 @@ const char* const memory_stop = "script stopped: it needed more than 256 MiB of 
 
 // A script that keeps taking memory is stopped at the cap, also when it catches the failed
 // allocation and goes on or ends, asks for more than the cap at once, or makes its memory
-// outside Lua (its output, a form's description): the process grows by little more than the
-// cap, and the runner is usable again afterwards.
+// outside Lua (its output, also in small pieces; a form's description): the process grows by
+// little more than the cap, and the runner is usable again afterwards.
 class MemoryHog : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MemoryHog, IsStoppedAtTheCap) {
@@ -295,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "local s, items = ('x'):rep(100 * 2^20), {} for i = 1, 100 do"
                       " items[i] = {id = 'a' .. i, type = 'edit', label = s, default = s} end dialog{title = s, items = items}",
                       "local o = {} for i = 1, 2^22 do o[i] = 'x' end"
-                      " dialog{items = {{id = 'a', type = 'droplist', options = o}, {id = 'b', type = 'droplist', options = o}}}"));
+                      " dialog{items = {{id = 'a', type = 'droplist', options = o}, {id = 'b', type = 'droplist', options = o}}}",
+                      "local s = ('x'):rep(1024) for i = 1, 390 * 1024 do nprint(s) end"));
 
 // A script whose live data fits is not stopped by its garbage: the garbage is collected before a
 // request is refused for good, also one of a library buffer that Lua itself does not retry.
