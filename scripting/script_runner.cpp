@@ -158,13 +158,19 @@ int script_runner::expand_template(QWidget* parent_window, std::string_view text
 
 int script_runner::expand(std::string_view text, std::string& result) {
   script_budget budget(instruction_limit);
-  // The last expansion's output goes now: this one's is counted from nothing.
+  // What was written outside an expansion goes now: this one's output is counted from nothing.
   std::string().swap(output);
-  struct budget_in_use {
-    script_budget*& slot;
-    ~budget_in_use() { slot = nullptr; }
-  } in_use{budget_ = &budget};
-  // Closed when the expansion ends, however it ends; its finalizers may still print.
+  // While the expansion runs, its output counts against its budget. When it ends, however it
+  // ends, the output goes: it may be as big as the cap, and nothing reads it afterwards.
+  struct expansion_in_progress {
+    script_budget*& budget;
+    std::string& output;
+    ~expansion_in_progress() {
+      budget = nullptr;
+      std::string().swap(output);
+    }
+  } in_progress{budget_ = &budget, output};
+  // Closed when the expansion ends, however it ends.
   struct open_state {
     lua_State* state = nullptr;
     ~open_state() {

@@ -123,11 +123,19 @@ TEST(ScriptRunner, GlobalsDoNotSurviveAnExpansion) {
   EXPECT_EQ(ours(text), ok("nil"));
 }
 
-TEST(ScriptRunner, ErrorTextIsKeptAcrossLaterSuccessAndOutputKeepsTheLastChunk) {
+TEST(ScriptRunner, ErrorTextIsKeptAcrossLaterSuccess) {
   EXPECT_EQ(ours("<% error('first', 0) %>").status, -1);
   EXPECT_EQ(ours("<% nprint('a') %><% nprint('b') %>"), ok("ab"));
   EXPECT_EQ(script_runner::instance().error, "first");
-  EXPECT_EQ(script_runner::instance().output, "b");
+}
+
+// What the last chunk printed may be as big as the memory cap: it is not kept to the next press.
+TEST(ScriptRunner, OutputIsLetGoWhenTheExpansionEnds) {
+  for (const char* text : {"<% nprint(('x'):rep(2^20)) %>", "<% nprint(('x'):rep(2^20)) error('late') %>"}) {
+    ours(text);
+    EXPECT_TRUE(script_runner::instance().output.empty()) << text;
+    EXPECT_EQ(script_runner::instance().output.capacity(), std::string().capacity()) << text;
+  }
 }
 
 TEST(ScriptRunner, ChunkEndsAtItsFirstZeroByte) {
