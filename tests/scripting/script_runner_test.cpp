@@ -194,6 +194,8 @@ struct finalizer_case {
   const char* error;
 };
 
+void PrintTo(const finalizer_case& c, std::ostream* out) { *out << c.name; }
+
 class Finalizer : public ::testing::TestWithParam<finalizer_case> {};
 
 TEST_P(Finalizer, IsRefused) {
