@@ -56,6 +56,9 @@ int get_metatable(lua_State* state, const char* key) {
   return 1;
 }
 
+// The guards make the argument checks of Lua's own function themselves, before they call it: a
+// check that failed inside Lua's function, called from here, would name neither the function nor
+// the script's line.
 void check_metatable_argument(lua_State* state) {
   const int type = lua_type(state, 2);
   luaL_argcheck(state, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
@@ -64,7 +67,8 @@ void check_metatable_argument(lua_State* state) {
 int base_setmetatable(lua_State* state) {
   luaL_checktype(state, 1, LUA_TTABLE);
   check_metatable_argument(state);
-  if (luaL_getmetafield(state, 1, "__metatable") != LUA_TNIL) return luaL_error(state, "cannot change a protected metatable");
+  if (luaL_getmetafield(state, 1, "__metatable") != LUA_TNIL)
+    return luaL_error(state, "cannot change a protected metatable");
   refuse_finalizer_change(state);
   return call_original(state, &base_setmetatable_key);
 }
