@@ -3,10 +3,12 @@
 // Times script_runner::expand_template on three kinds of template, each at one size and at four
 // times that size, so the ratio shows whether the cost grows linearly: a literal template of
 // 100 KB (no Lua at all), 50 blocks of Lua (one fresh state, 50 chunks), and one block printing
-// 100,000 lines. Then times CButtonBar::LayoutButtons with 500 buttons, in a pane wide enough for
-// all of them (every button placed and shown) and in a 1200 px pane (most go to the ">>" menu).
-// Each figure is the best of several runs. The last line gives the slower layout in
-// microseconds.
+// 100,000 lines. Then times one block printing 140 MiB and one printing 390 MiB in 1 KiB pieces,
+// near and past the script's memory cap, until the expansion ends (finished, or stopped by the
+// cap). Then times CButtonBar::LayoutButtons with 500 buttons, in a pane wide enough for all of
+// them (every button placed and shown) and in a 1200 px pane (most go to the ">>" menu). Each
+// figure but the big outputs' is the best of several runs. The last line gives the slower layout
+// in microseconds.
 #include <QApplication>
 
 #include <algorithm>
@@ -82,6 +84,18 @@ size_t lines_output_size(int lines) {
   return size;
 }
 
+// Prints `mebibytes` MiB in 1 KiB pieces and says how the expansion ended and after how long.
+void report_big_output(int mebibytes) {
+  const std::string text = "<% local piece = ('x'):rep(1024) for i = 1, " + std::to_string(mebibytes * 1024) +
+                           " do nprint(piece) end %>";
+  std::string result;
+  int status = 0;
+  const double ms = best_ms(1, [&] { status = script_runner::instance().expand_template(nullptr, text, result); });
+  const std::string outcome = status == 0 ? "finished with " + std::to_string(result.size() >> 20) + " MiB"
+                                          : "stopped: " + script_runner::instance().error;
+  std::printf("%d MiB printed in 1 KiB pieces: %9.3f ms   %s\n", mebibytes, ms, outcome.c_str());
+}
+
 void report(const char* what, const char* small, double small_ms, const char* large, double large_ms) {
   std::printf("%-28s %-8s %9.3f ms   %-8s %9.3f ms   x%.2f for 4x the input\n", what, small, small_ms, large, large_ms,
               large_ms / small_ms);
@@ -102,6 +116,8 @@ int main(int argc, char** argv) {
          expansion_ms(block_template(200), block_output_size(200)));
   report("printed lines", "100,000", expansion_ms(lines_template(100000), lines_output_size(100000)), "400,000",
          expansion_ms(lines_template(400000), lines_output_size(400000)));
+  report_big_output(140);
+  report_big_output(390);
 
   configuration store(std::string(folder) + "/Tessary.conf", platform::real_clock());
   for (int i = 0; i < 500; ++i)

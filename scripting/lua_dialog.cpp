@@ -162,7 +162,21 @@ int set_values(lua_State* state) {
 }
 
 // What show_dialog answers.
-enum dialog_outcome { dialog_raised = -1, dialog_cancelled = 0, dialog_accepted = 1, dialog_no_memory = 2 };
+enum dialog_outcome {
+  dialog_raised = -1,
+  dialog_cancelled = 0,
+  dialog_accepted = 1,
+  dialog_no_memory = 2,
+  dialog_too_many_items = 3,
+  dialog_too_many_options = 4,
+};
+
+// The options of all the form's combo boxes.
+size_t option_count(const dialog_description& description) {
+  size_t options = 0;
+  for (const dialog_item& item : description.items) options += item.options.size();
+  return options;
+}
 
 // Reads the table at index 1, shows the form and sets the values; on dialog_raised an error
 // value is on the stack.
@@ -176,6 +190,9 @@ dialog_outcome show_dialog(lua_State* state) {
   lua_pushlightuserdata(state, static_cast<spec_reading*>(&reading));
   lua_pushvalue(state, 1);
   if (lua_pcall(state, 2, 0, 0) != LUA_OK) return dialog_raised;
+  // Bounded before any widget is made: the widgets are not counted against the script's memory.
+  if (reading.description.items.size() > dialog_item_limit) return dialog_too_many_items;
+  if (option_count(reading.description) > dialog_option_limit) return dialog_too_many_options;
 
   try {
     CDialogForm form(reading.description, script_runner::instance().parent);
@@ -198,6 +215,10 @@ int lua_dialog(lua_State* state) {
   // show_dialog's frame, and the description and form in it, are gone before the error is raised again.
   if (outcome == dialog_raised) return lua_error(state);
   if (outcome == dialog_no_memory) return luaL_error(state, "not enough memory");
+  if (outcome == dialog_too_many_items)
+    return luaL_error(state, "dialog: a form holds at most %d items", static_cast<int>(dialog_item_limit));
+  if (outcome == dialog_too_many_options)
+    return luaL_error(state, "dialog: a form holds at most %d options", static_cast<int>(dialog_option_limit));
   lua_pushboolean(state, outcome);
   return 1;
 }

@@ -78,12 +78,16 @@ bool script_budget::append(std::string& text, std::string_view bytes) {
   }
   if (bytes.size() > text.max_size() - text.size()) return grant({&text, capacity, SIZE_MAX, SIZE_MAX});
   const size_t needed = text.size() + bytes.size();
-  // The string doubles while there is room for that; near the cap it takes only what it needs.
-  // The new buffer is counted in full: the old one is freed only after the copy.
-  const size_t doubled = capacity <= text.max_size() / 2 ? std::max(needed, 2 * capacity) : needed;
-  const size_t wanted = doubled <= below_cap() ? doubled : needed;
-  if (!grant({&text, capacity, needed, wanted})) return false;
   const size_t before = heap_bytes(text);
+  // The string doubles while there is room for that; near the cap it takes at once all it may
+  // still hold, so that however small the pieces, it is copied a few times on its way to the cap
+  // and not once per piece. The new buffer is counted in full while the old one is (it is freed
+  // only after the copy), and once the old one is gone the string must not hold more than the
+  // cap leaves it: the next collection would stop the script for it.
+  const size_t doubled = capacity <= text.max_size() / 2 ? 2 * capacity : text.max_size();
+  const size_t most = std::min(room(), below_cap() + before);
+  const size_t wanted = std::max(needed, std::min(doubled, most));
+  if (!grant({&text, capacity, needed, wanted})) return false;
   try {
     std::string grown;
     grown.reserve(wanted);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "scripting/lua_dialog.h"
+#include "scripting/lua_guards.h"
 #include "scripting/lua_output.h"
 
 namespace {
@@ -15,12 +16,6 @@ constexpr std::string_view end_mark = "%>";
 
 // Everything below that Lua calls, or that runs inside a protected call, keeps no object with a
 // destructor in its frame: a Lua error longjmps through it.
-
-// Takes the place of `debug.sethook`: a script that cleared or replaced the count hook could
-// loop for ever.
-int refuse_sethook(lua_State* state) {
-  return luaL_error(state, "debug.sethook is not available: the hook limits the script's instructions");
-}
 
 int open_libraries(lua_State* state) {
   // What luaL_openlibs opens, less `io`: a template types into a terminal, it has no files to
@@ -34,10 +29,7 @@ int open_libraries(lua_State* state) {
     luaL_requiref(state, library.name, library.func, 1);
     lua_pop(state, 1);
   }
-  lua_getglobal(state, LUA_DBLIBNAME);
-  lua_pushcfunction(state, refuse_sethook);
-  lua_setfield(state, -2, "sethook");
-  lua_pop(state, 1);
+  guard_libraries(state);
   register_print_functions(state);
   lua_register(state, "dialog", lua_dialog);
   return 0;
@@ -166,13 +158,19 @@ int script_runner::expand_template(QWidget* parent_window, std::string_view text
 
 int script_runner::expand(std::string_view text, std::string& result) {
   script_budget budget(instruction_limit);
-  // The last expansion's output goes now: this one's is counted from nothing.
+  // What was written outside an expansion goes now: this one's output is counted from nothing.
   std::string().swap(output);
-  struct budget_in_use {
-    script_budget*& slot;
-    ~budget_in_use() { slot = nullptr; }
-  } in_use{budget_ = &budget};
-  // Closed when the expansion ends, however it ends; its finalizers may still print.
+  // While the expansion runs, its output counts against its budget. When it ends, however it
+  // ends, the output goes: it may be as big as the cap, and nothing reads it afterwards.
+  struct expansion_in_progress {
+    script_budget*& budget;
+    std::string& output;
+    ~expansion_in_progress() {
+      budget = nullptr;
+      std::string().swap(output);
+    }
+  } in_progress{budget_ = &budget, output};
+  // Closed when the expansion ends, however it ends.
   struct open_state {
     lua_State* state = nullptr;
     ~open_state() {

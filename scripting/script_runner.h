@@ -33,7 +33,8 @@ class script_runner {
   // appended), and `print` then collects and offers the bytes once more.
   static size_t capture_output(const char* bytes, size_t count);
 
-  // Everything the running (or last) chunk printed; emptied before each chunk.
+  // Everything the running chunk printed; emptied before each chunk, and let go when the
+  // expansion ends.
   std::string output;
   // The last failure's text; kept across later successful expansions.
   std::string error;

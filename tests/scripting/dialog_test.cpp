@@ -211,6 +211,54 @@ TEST(ScriptDialog, ErrorWhileStoringTheValuesFailsTheExpansion) {
   EXPECT_EQ(got.text, "read only");
 }
 
+// A form past its bounds on items or options (all its combo boxes together) fails with an error
+// naming the bound before any widget is made, so nothing is shown, also when a short script names
+// one item or one option table a great many times.
+struct oversized_form {
+  const char* name;
+  const char* script;
+  const char* error;
+};
+
+void PrintTo(const oversized_form& form, std::ostream* out) { *out << form.name; }
+
+class OversizedForm : public ::testing::TestWithParam<oversized_form> {};
+
+TEST_P(OversizedForm, FailsBeforeAnythingIsShown) {
+  test_support::scripted_ui ui;
+  const expansion got = expand(std::string("<% ") + GetParam().script + " %>");
+  EXPECT_EQ(got.status, -1);
+  EXPECT_NE(got.text.find(GetParam().error), std::string::npos) << got.text;
+  EXPECT_TRUE(ui.interactions().empty());
+}
+
+const char* const too_many_items = "dialog: a form holds at most 2000 items";
+const char* const too_many_options = "dialog: a form holds at most 100000 options";
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptDialog, OversizedForm,
+    ::testing::Values(
+        oversized_form{"OneItemTooMany",
+                       "local items = {{id = 'skipped'}} for i = 1, 2001 do items[#items + 1] = {id = 'f' .. i,"
+                       " type = 'edit'} end dialog{items = items}",
+                       too_many_items},
+        oversized_form{"OneItemNamedThreeHundredThousandTimes",
+                       "local e, t = {id = 'a', type = 'edit'}, {} for i = 1, 3e5 do t[i] = e end dialog{items = t}",
+                       too_many_items},
+        oversized_form{"OneOptionTooMany",
+                       "local o = {{}} for i = 1, 100001 do o[#o + 1] = i end"
+                       " dialog{items = {{id = 'a', type = 'droplist', options = o}}}",
+                       too_many_options},
+        oversized_form{"OptionsOfSeveralItemsTogether",
+                       "local o = {} for i = 1, 50001 do o[i] = i end dialog{items = {{id = 'a', type = 'droplist',"
+                       " options = o}, {id = 'b', type = 'dropdown', options = o}}}",
+                       too_many_options},
+        oversized_form{"TwoMillionOptions",
+                       "local o = {} for i = 1, 2e6 do o[i] = 'x' end"
+                       " dialog{items = {{id = 'a', type = 'droplist', options = o}}}",
+                       too_many_options}),
+    [](const ::testing::TestParamInfo<oversized_form>& info) { return std::string(info.param.name); });
+
 TEST(ScriptDialog, FormIsOwnedByTheRunnersParentAndRefusesANestedExpansion) {
   test_support::scripted_ui ui;
   QWidget owner;

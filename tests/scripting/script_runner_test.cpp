@@ -1,7 +1,7 @@
 // The template runner: a table of templates, each expanded by the runner and by the stock Lua 5.3
 // interpreter (reference_expand.lua), so print formatting, number conversion and Lua's messages
 // are the real Lua's; plus what the table cannot show: a state per expansion, the error text
-// kept, a runaway script stopped, one that takes too much memory (in Lua, in its output or in a
+// kept, a runaway script stopped, finalizers refused, one that takes too much memory (in Lua, in its output or in a
 // form's description) stopped, one whose live data fits run to its end however much garbage it
 // makes, and the output hook.
 #include <gtest/gtest.h>
@@ -123,11 +123,19 @@ TEST(ScriptRunner, GlobalsDoNotSurviveAnExpansion) {
   EXPECT_EQ(ours(text), ok("nil"));
 }
 
-TEST(ScriptRunner, ErrorTextIsKeptAcrossLaterSuccessAndOutputKeepsTheLastChunk) {
+TEST(ScriptRunner, ErrorTextIsKeptAcrossLaterSuccess) {
   EXPECT_EQ(ours("<% error('first', 0) %>").status, -1);
   EXPECT_EQ(ours("<% nprint('a') %><% nprint('b') %>"), ok("ab"));
   EXPECT_EQ(script_runner::instance().error, "first");
-  EXPECT_EQ(script_runner::instance().output, "b");
+}
+
+// What the last chunk printed may be as big as the memory cap: it is not kept to the next press.
+TEST(ScriptRunner, OutputIsLetGoWhenTheExpansionEnds) {
+  for (const char* text : {"<% nprint(('x'):rep(2^20)) %>", "<% nprint(('x'):rep(2^20)) error('late') %>"}) {
+    ours(text);
+    EXPECT_TRUE(script_runner::instance().output.empty()) << text;
+    EXPECT_EQ(script_runner::instance().output.capacity(), std::string().capacity()) << text;
+  }
 }
 
 TEST(ScriptRunner, ChunkEndsAtItsFirstZeroByte) {
@@ -176,6 +184,65 @@ INSTANTIATE_TEST_SUITE_P(
                       "local co = coroutine.create(function() while true do end end) pcall(debug.sethook, co)"
                       " coroutine.resume(co) nprint('after')"));
 
+// Lua runs finalizers with hooks off, so a finalizer that never ended could not be stopped:
+// a script gets none, wherever it would have run (when the press ends, in a collection during the
+// script, after a pcall, when the state closes), and cannot put a function of its own in a
+// library object's finalizer. Each script ends at once with an error and sends nothing.
+struct finalizer_case {
+  const char* name;
+  std::string script;
+  const char* error;
+};
+
+void PrintTo(const finalizer_case& c, std::ostream* out) { *out << c.name; }
+
+class Finalizer : public ::testing::TestWithParam<finalizer_case> {};
+
+TEST_P(Finalizer, IsRefused) {
+  const expansion got =
+      ours("before <% local loop = function() while true do end end " + GetParam().script + " %> after");
+  EXPECT_EQ(got.status, -1);
+  EXPECT_NE(got.text.find(GetParam().error), std::string::npos) << got.text;
+  EXPECT_EQ(ours("<% nprint('again') %>"), ok("again"));
+}
+
+// `use` run with `box` holding a buffer of Lua's auxiliary library (a userdata whose metatable
+// holds __gc), found among string.gsub's locals in a callback made once its buffer has grown.
+std::string with_buffer(const char* use) {
+  return "local box ('x'):rep(20000):gsub('x', function() for i = 1, 9 do local _, v = debug.getlocal(2, i)"
+         " if type(v) == 'userdata' then box = v end end end) " +
+         std::string(use);
+}
+
+const char* const no_gc = "__gc is not available: a finalizer cannot be stopped";
+const char* const no_registry = "debug.getregistry is not available: it holds the libraries' finalizers";
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptRunner, Finalizer,
+    ::testing::Values(
+        finalizer_case{"AtTheEndOfThePress", "setmetatable({}, {__gc = loop})", no_gc},
+        finalizer_case{"InACollection", "setmetatable({}, {__gc = loop}) collectgarbage()", no_gc},
+        finalizer_case{"InAStepOfTheCollector", "setmetatable({}, {__gc = loop}) for i = 1, 1e6 do local t = {} end",
+                       no_gc},
+        finalizer_case{"AfterAPcall", "assert(pcall(setmetatable, {}, {__gc = loop})) collectgarbage()", no_gc},
+        finalizer_case{"ThroughDebugSetmetatable", "debug.setmetatable({}, {__gc = loop})", no_gc},
+        finalizer_case{"PrintingPastTheCapAsTheStateCloses",
+                       "setmetatable({}, {__gc = function() local s = ('x'):rep(2^20)"
+                       " while true do pcall(nprint, s) end end})",
+                       no_gc},
+        finalizer_case{"OfTheCLibrariesThroughTheRegistry",
+                       "for k, v in pairs(debug.getregistry()) do local mt = debug.getmetatable(v)"
+                       " if mt and rawget(mt, '__gc') then mt.__gc = loop end end",
+                       no_registry},
+        finalizer_case{"OfTheBuffersThroughTheRegistry",
+                       "local s = ('x'):rep(20000) debug.getregistry().LUABOX.__gc = loop s = ('y'):rep(20000)",
+                       no_registry},
+        finalizer_case{"OfABufferThroughGetmetatable", with_buffer("getmetatable(box).__gc = loop"), no_gc},
+        finalizer_case{"OfABufferThroughDebugGetmetatable", with_buffer("debug.getmetatable(box).__gc = loop"), no_gc},
+        finalizer_case{"OfABufferByReplacingItsMetatable",
+                       with_buffer("local mt = {} debug.setmetatable(box, mt) mt.__gc = loop"), no_gc}),
+    [](const ::testing::TestParamInfo<finalizer_case>& info) { return std::string(info.param.name); });
+
 // A line of /proc/self/status, in bytes.
 size_t status_bytes(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -207,8 +274,8 @@ const char* const memory_stop = "script stopped: it needed more than 256 MiB of 
 
 // A script that keeps taking memory is stopped at the cap, also when it catches the failed
 // allocation and goes on or ends, asks for more than the cap at once, or makes its memory
-// outside Lua (its output, a form's description): the process grows by little more than the
-// cap, and the runner is usable again afterwards.
+// outside Lua (its output, also in small pieces; a form's description): the process grows by
+// little more than the cap, and the runner is usable again afterwards.
 class MemoryHog : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MemoryHog, IsStoppedAtTheCap) {
@@ -238,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "local s, items = ('x'):rep(100 * 2^20), {} for i = 1, 100 do"
                       " items[i] = {id = 'a' .. i, type = 'edit', label = s, default = s} end dialog{title = s, items = items}",
                       "local o = {} for i = 1, 2^22 do o[i] = 'x' end"
-                      " dialog{items = {{id = 'a', type = 'droplist', options = o}, {id = 'b', type = 'droplist', options = o}}}"));
+                      " dialog{items = {{id = 'a', type = 'droplist', options = o}, {id = 'b', type = 'droplist', options = o}}}",
+                      "local s = ('x'):rep(1024) for i = 1, 390 * 1024 do nprint(s) end"));
 
 // A script whose live data fits is not stopped by its garbage: the garbage is collected before a
 // request is refused for good, also one of a library buffer that Lua itself does not retry.
