@@ -1,9 +1,10 @@
 // The main frame's side of SFTP transfers: the progress dialog opened when a transfer begins
 // (window-modal, never waited in), its reports, its end, and the window manager's close of the
 // frame while such dialogs block it.
+#include "app/CMainFrame.h"
+
 #include <QApplication>
 
-#include "app/CMainFrame.h"
 #include "connections/transfer_control.h"
 #include "explorer/CProgressDlg.h"
 

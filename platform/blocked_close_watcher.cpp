@@ -26,11 +26,6 @@ blocked_close_watcher::blocked_close_watcher(QWidget* window, std::function<void
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-blocked_close_watcher::~blocked_close_watcher() {
-  if (delete_window_ && QCoreApplication::instance())
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
 bool blocked_close_watcher::eventFilter(QObject* watched, QEvent* e) {
   if (watched == window_ && e->type() == QEvent::WindowBlocked) blocked_ = true;
   if (watched == window_ && e->type() == QEvent::WindowUnblocked) blocked_ = false;

@@ -16,10 +16,11 @@ namespace platform {
 
 class blocked_close_watcher : public QObject, public QAbstractNativeEventFilter {
  public:
-  // Watches `window`, a top-level widget, which also owns the watcher. `on_close_request` runs
-  // on the GUI thread for each request that the window missed, after the event that brought it.
+  // Watches `window`, a top-level widget, which also owns the watcher; made before any modal
+  // dialog opens over it, since the blocked state is followed from then on. `on_close_request`
+  // runs on the GUI thread for each request that the window missed, after the event that
+  // brought it. (Qt's native event filter takes itself off the event dispatcher when it goes.)
   blocked_close_watcher(QWidget* window, std::function<void()> on_close_request);
-  ~blocked_close_watcher() override;
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
