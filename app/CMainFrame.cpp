@@ -39,6 +39,7 @@
 #include "config/terminal_appearance_param.h"
 #include "config/text_convert.h"
 #include "explorer/CProgressDlg.h"
+#include "platform/blocked_close_watcher.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/qt_text.h"
@@ -158,6 +159,7 @@ CMainFrame::CMainFrame(QWidget* parent)
       });
   set_login_prompter(m_prompter);
   m_dlgProgress = new CProgressDlg(this);
+  new platform::blocked_close_watcher(this, [this] { OnBlockedCloseRequest(); });
   m_transferMonitor = std::make_shared<gui_transfer_monitor>(this);
   set_transfer_monitor(m_transferMonitor);
   session_frame::install(this);

@@ -149,6 +149,10 @@ class CMainFrame : public QMainWindow, public session_frame, public child_frame_
   QTimer m_timerCommandUI;
   // The dialog showing a transfer, or null.
   CProgressDlg* ProgressDialogOf(const transfer_control* transfer) const;
+  // The window manager asked to close the frame while a modal dialog blocked it (which Qt
+  // drops): when only transfer progress dialogs block it, the frame closes as its close button
+  // closes it otherwise, with the close-all question.
+  void OnBlockedCloseRequest();
 
   // The session frame last activated, kept while it lives (null once it is gone).
   QPointer<CChildFrame> m_pFrontChild;

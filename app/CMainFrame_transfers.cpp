@@ -1,6 +1,10 @@
 // The main frame's side of SFTP transfers: the progress dialog opened when a transfer begins
-// (window-modal, never waited in), its reports, its end.
+// (window-modal, never waited in), its reports, its end, and the window manager's close of the
+// frame while such dialogs block it.
 #include "app/CMainFrame.h"
+
+#include <QApplication>
+
 #include "connections/transfer_control.h"
 #include "explorer/CProgressDlg.h"
 
@@ -32,4 +36,14 @@ void CMainFrame::OnTransferProgress(const std::shared_ptr<transfer_control>& tra
 
 void CMainFrame::OnTransferEnd(const std::shared_ptr<transfer_control>& transfer) {
   if (CProgressDlg* dialog = ProgressDialogOf(transfer.get())) dialog->OnProgressClose();
+}
+
+void CMainFrame::OnBlockedCloseRequest() {
+  // A progress dialog waits in no event loop of its own, so the sessions may close under it
+  // (their transfers stop first). Any other modal window (a question, a login prompt, Session
+  // Options) may be waiting in one inside a handler of a session that the close would delete:
+  // the request then stays dropped, as before.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->isModal() && !qobject_cast<CProgressDlg*>(window)) return;
+  close();
 }

@@ -127,6 +127,9 @@ class CTerminalView : public QAbstractScrollArea, public CBaseView {
 
   // Closes the session log, when one is open.
   void StopLog();
+  // The writer could not write the log `failed` (the error number): when it is still the open
+  // log, it is stopped and the error box says why.
+  void OnLogWriteFailed(const std::weak_ptr<log_file>& failed, int error);
 
   // Keyboard and mouse parts.
   bool IsControlLetter(const QKeyEvent& e) const;

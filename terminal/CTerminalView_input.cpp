@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "terminal/paste_text.h"
 #include "terminal/session_frame.h"
 #include "terminal/terminal_core.h"
+#include "terminal/view_notifier.h"
 
 namespace {
 
@@ -52,9 +54,13 @@ int navigation_of(int key) {
   }
 }
 
-void show_log_failed(QWidget* parent) {
-  platform::ui::instance().message_box(parent, QStringLiteral("Try to log failed!"),
-                                       QStringLiteral("Error"), platform::MB_OK);
+// "Try to log failed!", and below it the file and the system's reason when there is one.
+void show_log_failed(QWidget* parent, const std::string& path = {}, int error = 0) {
+  QString text = QStringLiteral("Try to log failed!");
+  if (error)
+    text += QLatin1Char('\n') + QFile::decodeName(path.c_str()) + QStringLiteral(": ") +
+            QString::fromLocal8Bit(std::strerror(error));
+  platform::ui::instance().message_box(parent, text, QStringLiteral("Error"), platform::MB_OK);
 }
 
 }  // namespace
@@ -335,6 +341,14 @@ void CTerminalView::StopLog() {
   m_pLogFile.reset();
 }
 
+void CTerminalView::OnLogWriteFailed(const std::weak_ptr<log_file>& failed, int error) {
+  // The user may have stopped that log, or started another, since the writer failed.
+  std::shared_ptr<log_file> log = failed.lock();
+  if (!log || log != m_pLogFile) return;
+  StopLog();
+  show_log_failed(this, log->path, error);
+}
+
 void CTerminalView::OnLog() {
   platform::ui& ui = platform::ui::instance();
   if (m_pLogFile) {
@@ -348,12 +362,21 @@ void CTerminalView::OnLog() {
       this, QStringLiteral("Save As"), platform::to_qstring(GetDocument()->m_session.default_log_name()),
       QStringLiteral("Log Files (*.log);;All Files (*)"), QStringLiteral("log"));
   if (!path) return;
-  std::shared_ptr<log_file> log;
-  if (!path->isEmpty() && !m_pLogFile) log = log_file::open(QFile::encodeName(*path).toStdString());
-  if (!log) {
+  if (path->isEmpty() || m_pLogFile) {
     show_log_failed(this);
     return;
   }
+  const std::string file_name = QFile::encodeName(*path).toStdString();
+  int error = 0;
+  std::shared_ptr<log_file> log = log_file::open(file_name, &error);
+  if (!log) {
+    show_log_failed(this, file_name, error);
+    return;
+  }
+  // The writer thread only posts the news; the view then stops the log and says why.
+  log->on_write_failed = [notice = notifier(), this, failed = std::weak_ptr<log_file>(log)](int write_error) {
+    notice->post([this, failed, write_error] { OnLogWriteFailed(failed, write_error); });
+  };
   m_pLogFile = log;
   auto lock = m_core->gui_lock();
   m_core->screen.log_file = log;

@@ -1,6 +1,7 @@
 #include "terminal/log_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <thread>
 
@@ -10,17 +11,23 @@ namespace {
 // flood for one file never keeps another file's close waiting long.
 constexpr size_t run_limit = 256;
 
+// The error of the stdio call that just failed; a failure that left none counts as an I/O error.
+int failed_call_error() { return errno ? errno : EIO; }
+
 }  // namespace
 
 log_file::~log_file() {
   if (file) std::fclose(file);
 }
 
-std::shared_ptr<log_file> log_file::open(const std::string& path) {
+std::shared_ptr<log_file> log_file::open(const std::string& path, int* error) {
   // "e": close-on-exec, so the stream does not leak into programs started later.
   std::FILE* stream = std::fopen(path.c_str(), "wb+e");
-  if (!stream) return nullptr;
-  return std::make_shared<log_file>(stream);
+  if (!stream) {
+    if (error) *error = errno;
+    return nullptr;
+  }
+  return std::make_shared<log_file>(stream, path);
 }
 
 log_writer& log_writer::instance() {
@@ -86,15 +93,28 @@ void log_writer_thread(log_writer& writer) {
       // One run: consecutive entries for the same file. Their count stays pending until the
       // run is written, so close_file cannot close the stream under the writes.
       const std::shared_ptr<log_file>& log = batch[next].log;
-      std::FILE* stream = log ? log->file : nullptr;
+      std::FILE* stream = log && !log->write_error_ ? log->file : nullptr;
+      int failure = 0;
       size_t end = next;
       for (; end < batch.size() && end - next < run_limit && batch[end].log == log; ++end) {
         const std::string& bytes = batch[end].bytes;
-        if (stream && !bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
+        if (!stream || failure || bytes.empty()) continue;
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) failure = failed_call_error();
       }
       // What the run wrote reaches the file now, while logging goes on: a crash or a kill
       // loses at most the batch being written, and the user can read the log as it grows.
-      if (stream) std::fflush(stream);
+      // A full disk shows here, since the stream buffers what fwrite took.
+      if (stream && !failure) {
+        errno = 0;
+        if (std::fflush(stream) != 0) failure = failed_call_error();
+      }
+      if (failure) {
+        // Told once; the log is cut from here on, so the rest of it is dropped rather than
+        // written with a hole in it.
+        log->write_error_ = failure;
+        if (log->on_write_failed) log->on_write_failed(failure);
+      }
       std::lock_guard<std::mutex> guard(writer.lock_);
       if (log) {
         log->pending_ -= static_cast<int>(end - next);

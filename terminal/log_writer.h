@@ -7,10 +7,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class log_writer;
@@ -18,19 +20,27 @@ class log_writer;
 // One open session log, shared by the terminal view, its screen buffer and the queued writes.
 class log_file {
  public:
-  // Takes ownership of an open stream.
-  explicit log_file(std::FILE* stream) : file(stream) {}
+  // Takes ownership of an open stream; `path` is the name it was opened with.
+  log_file(std::FILE* stream, std::string path) : file(stream), path(std::move(path)) {}
   // Closes the stream if close_file never did (a log dropped without being stopped).
   ~log_file();
   log_file(const log_file&) = delete;
   log_file& operator=(const log_file&) = delete;
 
-  // Opens (creates or truncates) `path` for binary writing; null when it cannot be opened.
-  static std::shared_ptr<log_file> open(const std::string& path);
+  // Opens (creates or truncates) `path` for binary writing; null when it cannot be opened, with
+  // the system's error number in `*error` when one is given.
+  static std::shared_ptr<log_file> open(const std::string& path, int* error = nullptr);
 
   // The stream; null once closed. Touched only by the writer thread and by close_file, never
   // by both at once.
   std::FILE* file;
+  const std::string path;
+
+  // Called once, on the writer thread, when writing to the file fails (a full disk, an I/O
+  // error), with the system's error number; the writer then drops the file's later entries.
+  // It must only hand the news on without waiting: the one writer serves every session's log.
+  // Set before the file's first entry is pushed.
+  std::function<void(int error)> on_write_failed;
 
  private:
   friend class log_writer;
@@ -39,6 +49,8 @@ class log_file {
   int pending_ = 0;
   // Set while close_file waits for this file: the writer then writes its entries first.
   bool closing_ = false;
+  // The error of the write that failed, 0 while none has; the writer thread's alone.
+  int write_error_ = 0;
 };
 
 // One pending write: the file and a copy of the bytes.
@@ -76,5 +88,6 @@ class log_writer {
 
 // The writer thread's procedure: takes all pending writes as one batch and writes them in
 // order, each file's entries in their push order; a file being closed goes first. What it
-// writes is flushed to the file before it takes the next batch. Runs forever.
+// writes is flushed to the file before it takes the next batch. A file whose write or flush
+// fails gets nothing more, and its `on_write_failed` is called. Runs forever.
 void log_writer_thread(log_writer& writer);

@@ -2,10 +2,12 @@
 // sshd (tests/peers/start) and the scripted ui acts for the user: browsing with the path bar and
 // double clicks, a failed listing, download and upload with the progress dialog (and its
 // Cancel) and the error boxes of failed ones, new folder, modify and delete, all checked on the
-// remote disk; a quit during an upload that leaves no partial file; a peer that hangs answered by
+// remote disk; a quit during an upload that leaves no partial file, and on an X display the
+// window manager's close during one; a peer that hangs answered by
 // an error after the time-out, and a new session once it goes on; and keys and clicks as a
 // window delivers them.
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,6 +41,7 @@
 #include "tests/support/remote_tree.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/window_close_request.h"
 
 namespace {
 
@@ -269,6 +272,60 @@ TEST_F(ExplorerTab, QuittingDuringAnUploadLeavesNoPartialFile) {
   ASSERT_TRUE(wait([&] { return dialog->isVisible() && dialog->findChild<QProgressBar*>("id_1047")->value() > 0; }));
   ASSERT_NE(mode_of(remote.at("big.bin")), -1);
   frame->CloseWithoutAsking();
+  EXPECT_TRUE(frame.isNull() || frame->SessionFrames().empty());
+  EXPECT_EQ(mode_of(remote.at("big.bin")), -1);
+}
+
+// On a real X display, where the window manager's close button reaches the program as a
+// request that Qt drops for a window a modal dialog blocks.
+class ExplorerTabOnX11 : public ExplorerTab {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "needs an X display: ctest runs it through tests/support/on_xvfb.sh";
+    ExplorerTab::SetUp();
+  }
+};
+
+// The window manager's close button on the main window while an upload's progress dialog blocks
+// it asks the close-all question, as closing the window always does: Cancel leaves the upload
+// going; OK stops it, removes its partial file and closes the window. Under any other modal
+// dialog it does nothing.
+TEST_F(ExplorerTabOnX11, TheWindowManagersCloseDuringAnUploadAsksThenStopsItFirst) {
+  test_support::scripted_ui ui;
+  const std::string big = local.file("big.bin");
+  std::ofstream(big).close();
+  std::filesystem::resize_file(big, uint64_t{4} << 30);
+  ASSERT_TRUE(open());
+  go_to(remote.path());
+  ui.expect_open_files(QStringList{QString::fromStdString(big)});
+  frame->OnCommand(ID_EXPLORER_UPLOAD);
+  CProgressDlg* dialog = frame->m_dlgProgress;
+  ASSERT_TRUE(wait([&] { return dialog->isVisible() && dialog->findChild<QProgressBar*>("id_1047")->value() > 0; }));
+
+  // Another modal dialog on top may be waiting in an event loop of its own inside a session's
+  // handler: the request is dropped then, as Qt drops it.
+  QDialog other(frame);
+  other.setModal(true);
+  other.open();
+  ASSERT_TRUE(test_support::request_window_close(*frame));
+  QTest::qWait(500);
+  EXPECT_TRUE(ui.messages().empty());
+  other.reject();
+
+  ui.expect_message(platform::IDCANCEL);
+  ASSERT_TRUE(test_support::request_window_close(*frame));
+  ASSERT_TRUE(wait([&] { return ui.messages().size() == 1; }, 10000));
+  EXPECT_EQ(ui.messages()[0].text, "Are you sure close all these sessions?");
+  EXPECT_EQ(ui.messages()[0].caption, "Confirm");
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(frame->SessionFrames().size(), 1u);
+
+  ui.expect_message(platform::IDOK);
+  ASSERT_TRUE(test_support::request_window_close(*frame));
+  ASSERT_TRUE(wait([&] { return frame.isNull() || !frame->isVisible(); }));
+  EXPECT_EQ(ui.messages().size(), 2u);
   EXPECT_TRUE(frame.isNull() || frame->SessionFrames().empty());
   EXPECT_EQ(mode_of(remote.at("big.bin")), -1);
 }

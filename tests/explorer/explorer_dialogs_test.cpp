@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,19 @@ TEST_F(progress_dialog, pause_toggles_and_cancel_stops_the_transfer) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_FALSE(dialog.m_bActive);
   EXPECT_FALSE(transfer->query(paused));
+  // Escape and the dialog's own close button cancel as Cancel does.
+  const std::function<void()> other_ways[] = {
+      [this] { QTest::keyClick(&dialog, Qt::Key_Escape); },
+      [this] { dialog.close(); },
+  };
+  for (const auto& close_it : other_ways) {
+    auto next = std::make_shared<transfer_control>(false);
+    dialog.Attach(next);
+    dialog.open();
+    close_it();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(next->query(paused));
+  }
 }
 
 TEST_F(progress_dialog, the_end_closes_it_without_cancelling) {

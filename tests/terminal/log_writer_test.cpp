@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -152,13 +153,23 @@ TEST_F(log_writer_test, close_does_not_wait_for_a_slow_file) {
   EXPECT_EQ(received, slow_text);
 }
 
-TEST_F(log_writer_test, a_full_device_neither_crashes_nor_hangs) {
+// A full device: the first failed write or flush is told once, with the system's error, and
+// the rest of that log is dropped; nothing crashes or hangs, and other logs go on.
+TEST_F(log_writer_test, a_full_device_is_told_once_and_neither_crashes_nor_hangs) {
   const auto full = log_file::open("/dev/full");
   ASSERT_TRUE(full);
+  std::atomic<int> told{0};
+  std::atomic<int> error{0};
+  full->on_write_failed = [&](int failure) {
+    error = failure;
+    ++told;
+  };
   const std::string block(1000, 'x');
   for (int i = 0; i < 200; ++i) writer.push(full, block);
   writer.close_file(full);
   EXPECT_EQ(full->file, nullptr);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(error, ENOSPC);
   // The writer goes on serving other logs.
   const auto after = log_file::open(folder.file("after.log"));
   writer.push(after, "still here\r\n");
@@ -181,8 +192,13 @@ TEST_F(log_writer_test, entries_without_an_open_file_are_dropped) {
   EXPECT_EQ(contents(folder.file("closed.log")), "kept\r\n");
 }
 
-TEST_F(log_writer_test, a_log_that_cannot_be_opened_gives_null) {
-  EXPECT_EQ(log_file::open(folder.file("missing/folder/x.log")), nullptr);
+TEST_F(log_writer_test, a_log_that_cannot_be_opened_gives_null_and_the_reason) {
+  int error = 0;
+  EXPECT_EQ(log_file::open(folder.file("missing/folder/x.log"), &error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+  const auto opened = log_file::open(folder.file("x.log"), &error);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->path, folder.file("x.log"));
 }
 
 }  // namespace

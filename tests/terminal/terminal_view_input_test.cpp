@@ -13,12 +13,20 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "config/configuration.h"
 #include "terminal/terminal_core.h"
+#include "tests/support/peer_env.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_folder.h"
 #include "tests/terminal/terminal_view_fixture.h"
@@ -377,6 +385,15 @@ class terminal_log_test : public terminal_view_test {
     text << in.rdbuf();
     return text.str();
   }
+  // Log... to `path` gives the error box with the file and `reason`, and the log stays off.
+  void expect_refused(const std::string& path, const char* reason) {
+    ui.expect_save_file(QString::fromStdString(path));
+    ui.expect_message(platform::IDOK);
+    view->OnCommand(ID_SESSION_LOG);
+    EXPECT_EQ(ui.messages().back().text.toStdString(), "Try to log failed!\n" + path + ": " + reason);
+    EXPECT_EQ(ui.messages().back().caption, QStringLiteral("Error"));
+    EXPECT_FALSE(view->UpdateCommand(ID_SESSION_LOG).checked);
+  }
   test_support::scripted_ui ui;
   test_support::temp_folder folder;
 };
@@ -417,17 +434,63 @@ TEST_F(terminal_log_test, a_stop_after_a_finished_line_adds_nothing) {
   EXPECT_EQ(file_text(path), "done\r\n");
 }
 
-TEST_F(terminal_log_test, a_path_that_cannot_be_created_reports_the_failure) {
-  ui.expect_save_file(QString::fromStdString(folder.file("missing/folder/x.log")));
-  ui.expect_message(platform::IDOK);
-  view->OnCommand(ID_SESSION_LOG);
-  EXPECT_EQ(ui.messages().back().text, QStringLiteral("Try to log failed!"));
-  EXPECT_EQ(ui.messages().back().caption, QStringLiteral("Error"));
-  EXPECT_FALSE(view->UpdateCommand(ID_SESSION_LOG).checked);
+// A log that cannot be opened: the error box says "Try to log failed!", and on its second line
+// the file and the system's reason; the log stays off.
+TEST_F(terminal_log_test, a_path_that_cannot_be_created_reports_the_failure_with_its_reason) {
+  std::filesystem::create_directory(folder.file("taken.log"));
+  std::filesystem::create_directory(folder.file("read-only"));
+  test_support::read_only_mount read_only(folder.file("read-only"));
+  ASSERT_EQ(read_only.failure(), "");
+  struct refusal {
+    std::string path;
+    const char* reason;
+  };
+  const refusal refusals[] = {
+      {folder.file("missing/folder/x.log"), "No such file or directory"},
+      {folder.file("taken.log"), "Is a directory"},
+      {folder.file("read-only/x.log"), "Read-only file system"},
+  };
+  for (const refusal& r : refusals) {
+    SCOPED_TRACE(r.path);
+    expect_refused(r.path, r.reason);
+  }
   // Cancel in the file dialog does nothing.
   ui.expect_save_file(std::nullopt);
   view->OnCommand(ID_SESSION_LOG);
   EXPECT_FALSE(view->UpdateCommand(ID_SESSION_LOG).checked);
+  EXPECT_EQ(ui.messages().size(), std::size(refusals));
+}
+
+// As the test user (root writes into any folder): a folder the user may not write.
+TEST_F(terminal_log_test, a_folder_without_write_permission_reports_the_failure_with_its_reason) {
+  REQUIRE_PEER(!test_support::env("TESSARY_SSH_USER").empty(), "the test user (tests/peers/start)");
+  const passwd* user = getpwnam(test_support::env("TESSARY_SSH_USER").c_str());
+  ASSERT_NE(user, nullptr);
+  test_support::temp_folder shared(test_support::temp_folder::reach::everyone);
+  ASSERT_EQ(chmod(shared.path().c_str(), 0555), 0);
+  // Only this thread, which opens the log, acts as the user.
+  setfsgid(user->pw_gid);
+  setfsuid(user->pw_uid);
+  expect_refused(shared.file("x.log"), "Permission denied");
+  setfsuid(0);
+  setfsgid(0);
+}
+
+// A log whose writes fail once it is open (here a full disk) stops, and says so in the same
+// error box; what the session shows afterwards reaches no file and no further box.
+TEST_F(terminal_log_test, a_log_whose_writes_fail_stops_and_reports_why) {
+  ui.expect_save_file(QStringLiteral("/dev/full"));
+  view->OnCommand(ID_SESSION_LOG);
+  ASSERT_TRUE(view->UpdateCommand(ID_SESSION_LOG).checked);
+  ui.expect_message(platform::IDOK);
+  feed("one\r\ntwo\r\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages().empty(); }, 10000));
+  EXPECT_EQ(ui.messages().back().text.toStdString(), "Try to log failed!\n/dev/full: No space left on device");
+  EXPECT_EQ(ui.messages().back().caption, QStringLiteral("Error"));
+  EXPECT_FALSE(view->UpdateCommand(ID_SESSION_LOG).checked);
+  feed("three\r\n");
+  QTest::qWait(200);
+  EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 TEST_F(terminal_log_test, closing_the_view_closes_its_log) {
