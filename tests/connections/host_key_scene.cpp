@@ -145,6 +145,4 @@ std::unique_ptr<test_support::test_user_files> host_key_scene::reader() const {
   return std::make_unique<test_support::test_user_files>();
 }
 
-bool host_key_scene::password_tried() const { return server.log().find("method password") != std::string::npos; }
-
 }  // namespace connection_test

@@ -63,8 +63,6 @@ class host_key_scene {
   // as the test user when one of them is root's own, else as the test itself. Null for the
   // latter.
   std::unique_ptr<test_support::test_user_files> reader() const;
-  // The server's log shows a password tried.
-  bool password_tried() const;
 
  private:
   std::string filled(const std::string& text) const;

@@ -35,12 +35,6 @@ using kind = login_question_kind;
 // A valid ed25519 key of no server at all.
 const char* const stranger_key = "AAAAC3NzaC1lZDI1NTE5AAAAIAWbXVZPWCeaTATnTiW8QrNh55zvYwXLwK72hNYqtb9F";
 
-int count_of(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 std::string file_text(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -269,7 +263,7 @@ TEST_F(ssh2_server, the_shared_host_key_cases_hold_for_terminal_and_explorer_ses
     port = std::to_string(scene.sshd().port());
     const std::string refusal = scene.refusal();
     const connection_state end = refusal.empty() ? state_connected : state_disconnected;
-    int sessions = 0;
+    size_t sessions = 0;
     for (int mode : {session_view_terminal, session_view_explorer}) {
       SCOPED_TRACE(mode == session_view_terminal ? "terminal" : "explorer");
       owner = std::make_shared<recording_owner>();
@@ -292,9 +286,9 @@ TEST_F(ssh2_server, the_shared_host_key_cases_hold_for_terminal_and_explorer_ses
       connection->release();
       connection.reset();
       ++sessions;
-      EXPECT_TRUE(wait_until([&] { return count_of(scene.sshd().log(), "Connection closed") >= sessions; }))
+      EXPECT_TRUE(wait_until([&] { return scene.sshd().connections_closed() >= sessions; }))
           << scene.sshd().log();
-      EXPECT_EQ(scene.password_tried(), refusal.empty()) << scene.sshd().log();
+      EXPECT_EQ(scene.sshd().password_tried(), refusal.empty()) << scene.sshd().log();
       EXPECT_EQ(scene.tessary_file(), scene.tessary_file_after());
     }
   }

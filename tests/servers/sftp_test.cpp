@@ -215,19 +215,12 @@ std::string listing_home(uint16_t sftp_port) {
          "&password=" + env("TESSARY_SSH_PASSWORD");
 }
 
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Each of the targets answers `status` from the HTTP server `server` at `http_port`, whose home
 // `sshd` serves. Served (200): the sshd's log shows the password tried, and the trace names no
 // host key. Refused (404): each request leaves `refusal` in an ERROR line of the trace, and the
 // sshd's log shows every connection closed without a password tried.
 void expect_each_target(httpd& server, uint16_t http_port, const connection_test::private_sshd& sshd,
                         const std::string& status, const std::string& refusal) {
-  const auto password_tried = [&] { return sshd.log().find("method password") != std::string::npos; };
   server.level = LOG_ERROR;
   server_test::take_trace();
   for (const char* target : key_targets) {
@@ -240,13 +233,13 @@ void expect_each_target(httpd& server, uint16_t http_port, const connection_test
     }
   }
   if (status == "200") {
-    EXPECT_TRUE(password_tried()) << sshd.log();
+    EXPECT_TRUE(sshd.password_tried()) << sshd.log();
     return;
   }
   EXPECT_TRUE(test_support::wait_until(
-      [&] { return count_of(sshd.log(), "Connection closed") >= std::size(key_targets); }))
+      [&] { return sshd.connections_closed() >= std::size(key_targets); }))
       << sshd.log();
-  EXPECT_FALSE(password_tried()) << sshd.log();
+  EXPECT_FALSE(sshd.password_tried()) << sshd.log();
 }
 
 // A second server with another host key at the port of the first, as a machine in the middle
