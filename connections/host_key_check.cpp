@@ -9,22 +9,22 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "connections/known_hosts.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 
 namespace {
 
-using known_hosts = std::unique_ptr<LIBSSH2_KNOWNHOSTS, decltype(&libssh2_knownhost_free)>;
-
 // One type of host key, with the names libssh2 and known_hosts give it.
 struct key_kind {
   int hostkey_type;  // what libssh2_session_hostkey reports
-  int known_type;    // the type of its known_hosts entries
+  int known_type;    // the type libssh2 writes a known_hosts entry of
   const char* name;  // its name in known_hosts
   // libssh2's host-key methods that bring a key of this type (the first ones with stronger
   // signatures, where this libssh2 has them).
@@ -46,51 +46,9 @@ const key_kind* kind_of_hostkey(int hostkey_type) {
   return nullptr;
 }
 
-// Reads the file line by line, so that one entry the library cannot parse (a key type it does
-// not know) does not hide the entries after it. A missing file is an empty one.
-void read_known_hosts(LIBSSH2_KNOWNHOSTS* hosts, const std::string& path) {
-  std::string data;
-  if (!platform::read_file(path, data)) return;
-  std::string_view rest(data);
-  while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (line.empty() || line.front() == '#') continue;
-    // The library takes a line as a file read gives it: NUL-terminated, with its line feed.
-    std::string whole(line);
-    whole += '\n';
-    libssh2_knownhost_readline(hosts, whole.c_str(), whole.size(), LIBSSH2_KNOWNHOST_FILE_OPENSSH);
-  }
-}
-
-// The keys of both files; null when the library has no memory for them.
-known_hosts stored_keys(LIBSSH2_SESSION* session) {
-  known_hosts stored(libssh2_knownhost_init(session), &libssh2_knownhost_free);
-  if (stored) {
-    read_known_hosts(stored.get(), user_known_hosts_path());
-    read_known_hosts(stored.get(), tessary_known_hosts_path());
-  }
-  return stored;
-}
-
-int check_key(LIBSSH2_KNOWNHOSTS* stored, const std::string& host, uint16_t port, const char* key,
-              size_t key_length, int known_type) {
-  return libssh2_knownhost_checkp(stored, host.c_str(), port, key, key_length,
-                                  LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | known_type, nullptr);
-}
-
-// The types of the keys stored for the host. A key that no entry holds is checked with each
-// type: an entry of that type for the host shows as a mismatch. The library matches the name
-// as it does for a real key (hashed names, and "[host]:port" before the bare host).
-std::vector<const key_kind*> stored_kinds(LIBSSH2_KNOWNHOSTS* stored, const std::string& host, uint16_t port) {
-  static constexpr char probe[] = "";
-  std::vector<const key_kind*> kinds;
-  for (const key_kind& kind : key_kinds) {
-    int found = check_key(stored, host, port, probe, sizeof probe, kind.known_type);
-    if (found == LIBSSH2_KNOWNHOST_CHECK_MATCH || found == LIBSSH2_KNOWNHOST_CHECK_MISMATCH) kinds.push_back(&kind);
-  }
-  return kinds;
+// The lines of both files; false, with `why`, when one of them is there but cannot be read.
+bool read_stored_keys(known_hosts& stored, std::string& why) {
+  return stored.read(user_known_hosts_path(), why) && stored.read(tessary_known_hosts_path(), why);
 }
 
 // The host as known_hosts names it: "[host]:port" unless the port is the standard one.
@@ -101,7 +59,8 @@ std::string entry_name(const std::string& host, uint16_t port) {
 // Appends the key to Tessary's file; empty when it is there, else why it is not.
 std::string remember_key(LIBSSH2_SESSION* session, const std::string& host, uint16_t port, const char* key,
                          size_t key_length, int known_type) {
-  known_hosts own(libssh2_knownhost_init(session), &libssh2_knownhost_free);
+  std::unique_ptr<LIBSSH2_KNOWNHOSTS, decltype(&libssh2_knownhost_free)> own(libssh2_knownhost_init(session),
+                                                                             &libssh2_knownhost_free);
   if (!own) return "out of memory";
   // Connections and the HTTP server's storage check keys on their own threads: one reads and
   // rewrites the file at a time, so that no new key is lost to another's rewrite.
@@ -120,7 +79,7 @@ std::string remember_key(LIBSSH2_SESSION* session, const std::string& host, uint
       libssh2_knownhost_writeline(own.get(), added, line.data(), line.size(), &length,
                                   LIBSSH2_KNOWNHOST_FILE_OPENSSH) != 0)
     return "libssh2 cannot write the entry";
-  // Appending keeps every line the file held, also those the library could not read.
+  // Appending keeps every line the file held, also those that are not read.
   if (!text.empty() && text.back() != '\n') text += '\n';
   text.append(line.data(), length);
   if (!platform::write_file_atomically(path, text, 0600)) return std::strerror(errno);
@@ -132,18 +91,32 @@ host_key_verdict cannot_check(const std::string& host, std::string& reason) {
   return host_key_verdict::failed;
 }
 
-// `how` says how it changed, when more than the key itself did.
-host_key_verdict changed_key(const std::string& host, uint16_t port, const std::string& how, std::string& reason) {
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
+}
+
+// `how` says how it changed, when more than the key itself did; `old` holds the lines of the
+// keys that stand in the new one's way.
+host_key_verdict changed_key(const std::string& host, uint16_t port, const std::string& how,
+                             const std::vector<known_host_line>& old, std::string& reason) {
+  std::vector<std::string> places;
+  for (const known_host_line& line : old) places.push_back(line.place());
   reason = "The host key of " + entry_name(host, port) + " has changed" + how +
-           "; refusing to connect (someone may be listening in; remove the old key from " + user_known_hosts_path() +
-           " or " + tessary_known_hosts_path() + " to accept the new one)";
+           "; refusing to connect (someone may be listening in; to accept the new one, remove the old " +
+           (places.size() == 1 ? "key at " : "keys at ") + listed(places) + ")";
   return host_key_verdict::changed;
 }
 
-std::string names_of(const std::vector<const key_kind*>& kinds) {
-  std::string names;
-  for (const key_kind* kind : kinds) names += (names.empty() ? "" : ", ") + std::string(kind->name);
-  return names;
+// The lines' key types, each once.
+std::string types_of(const std::vector<known_host_line>& lines) {
+  std::vector<std::string> types;
+  for (const known_host_line& line : lines)
+    if (std::find(types.begin(), types.end(), line.key_type) == types.end()) types.push_back(line.key_type);
+  return listed(types);
 }
 
 }  // namespace
@@ -164,10 +137,12 @@ std::string user_known_hosts_path() {
 std::string tessary_known_hosts_path() { return platform::configuration_folder() + "/known_hosts"; }
 
 void prefer_known_host_keys(LIBSSH2_SESSION* session, const std::string& host, uint16_t port) {
-  known_hosts stored = stored_keys(session);
-  if (!stored) return;
-  const std::vector<const key_kind*> kinds = stored_kinds(stored.get(), host, port);
-  if (kinds.empty()) return;
+  known_hosts stored;
+  std::string why;
+  // A file that cannot be read leaves libssh2's order; the check then refuses with the reason.
+  if (!read_stored_keys(stored, why)) return;
+  const std::vector<std::string> types = stored.key_types(host, port);
+  if (types.empty()) return;
   const char** methods = nullptr;
   const int count = libssh2_session_supported_algs(session, LIBSSH2_METHOD_HOSTKEY, &methods);
   if (count <= 0) return;
@@ -176,8 +151,9 @@ void prefer_known_host_keys(LIBSSH2_SESSION* session, const std::string& host, u
   std::string known, others;
   for (int i = 0; i < count; ++i) {
     const std::string_view method = methods[i];
-    const bool brings_known = std::any_of(kinds.begin(), kinds.end(), [&](const key_kind* kind) {
-      return std::find(kind->methods.begin(), kind->methods.end(), method) != kind->methods.end();
+    const bool brings_known = std::any_of(key_kinds, std::end(key_kinds), [&](const key_kind& kind) {
+      return std::find(types.begin(), types.end(), kind.name) != types.end() &&
+             std::find(kind.methods.begin(), kind.methods.end(), method) != kind.methods.end();
     });
     std::string& list = brings_known ? known : others;
     list += (list.empty() ? "" : ",") + std::string(method);
@@ -190,35 +166,42 @@ void prefer_known_host_keys(LIBSSH2_SESSION* session, const std::string& host, u
 
 host_key_verdict check_host_key(LIBSSH2_SESSION* session, const std::string& host, uint16_t port,
                                 std::string& reason) {
+  using verdict = known_host_finding::verdict;
   reason.clear();
   size_t key_length = 0;
   int key_type = 0;
   const char* key = libssh2_session_hostkey(session, &key_length, &key_type);
   const key_kind* kind = kind_of_hostkey(key_type);
   if (!key || !kind) return cannot_check(host, reason);
-  known_hosts stored = stored_keys(session);
-  if (!stored) return cannot_check(host, reason);
-  switch (check_key(stored.get(), host, port, key, key_length, kind->known_type)) {
-    case LIBSSH2_KNOWNHOST_CHECK_MATCH:
-      return host_key_verdict::known;
-    case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND: {
-      // No key of this type is stored for the host; keys of other types are as good as a
-      // different key (a machine in the middle only has to offer another type).
-      const std::vector<const key_kind*> kinds = stored_kinds(stored.get(), host, port);
-      if (!kinds.empty())
-        return changed_key(host, port,
-                           std::string(" (it offered a key of type ") + kind->name + ", and only keys of type " +
-                               names_of(kinds) + " are known for it)",
-                           reason);
-      const std::string why = remember_key(session, host, port, key, key_length, kind->known_type);
-      if (why.empty()) return host_key_verdict::added;
-      reason = "The new host key of " + entry_name(host, port) + " could not be remembered in " +
-               tessary_known_hosts_path() + ": " + why;
-      return host_key_verdict::unremembered;
-    }
-    case LIBSSH2_KNOWNHOST_CHECK_MISMATCH:
-      return changed_key(host, port, "", reason);
-    default:
-      return cannot_check(host, reason);
+  known_hosts stored;
+  std::string why;
+  if (!read_stored_keys(stored, why)) {
+    reason = "The host key of " + entry_name(host, port) + " cannot be checked: " + why + "; refusing to connect";
+    return host_key_verdict::failed;
   }
+  const known_host_finding found = stored.check(host, port, std::string_view(key, key_length));
+  switch (found.is) {
+    case verdict::known:
+      return host_key_verdict::known;
+    case verdict::revoked:
+      reason = "The host key of " + entry_name(host, port) + " is marked as revoked at " + found.lines.front().place() +
+               "; refusing to connect";
+      return host_key_verdict::revoked;
+    case verdict::changed:
+      return changed_key(host, port, "", found.lines, reason);
+    case verdict::other_types:
+      // Keys of other types are as good as a different key (a machine in the middle only has
+      // to offer another type).
+      return changed_key(host, port,
+                         std::string(" (it offered a key of type ") + kind->name + ", and only keys of type " +
+                             types_of(found.lines) + " are known for it)",
+                         found.lines, reason);
+    case verdict::new_host:
+      break;
+  }
+  why = remember_key(session, host, port, key, key_length, kind->known_type);
+  if (why.empty()) return host_key_verdict::added;
+  reason = "The new host key of " + entry_name(host, port) + " could not be remembered in " +
+           tessary_known_hosts_path() + ": " + why;
+  return host_key_verdict::unremembered;
 }

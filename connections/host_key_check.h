@@ -1,10 +1,12 @@
 #pragma once
 // Checks an SSH2 server's host key before any password is sent, so that a machine in the
 // middle cannot pose as the server: the key must match what ~/.ssh/known_hosts or Tessary's own
-// known_hosts file (in the configuration folder) holds for the host. A host neither file knows
-// is accepted and its key added to Tessary's file; a host whose key changed is refused, and so
-// is a host that offers a key of a type neither file holds for it while they hold others (an
-// impostor only has to offer another type). The session first asks for the known types, so a
+// known_hosts file (in the configuration folder) holds for the host (known_hosts.h says how
+// lines name hosts). A host neither file knows is accepted and its key added to Tessary's file;
+// a host whose key changed is refused, and so is a host that offers a key of a type neither
+// file holds for it while they hold others (an impostor only has to offer another type), a key
+// either file marks as revoked, and any key while a file that is there cannot be read (it may
+// hold the very key that would be refused). The session first asks for the known types, so a
 // real server with several keys answers with one that is known.
 #include <cstdint>
 #include <string>
@@ -16,7 +18,9 @@ enum class host_key_verdict {
   added,         // no key was stored for the host: accepted and remembered
   unremembered,  // no key was stored for the host, and this one could not be remembered
   changed,       // keys are stored for the host and this one is none of them: refuse
-  failed,        // the session has no host key, or it cannot be checked: refuse
+  revoked,       // the key is marked as revoked: refuse
+  failed,        // the session has no host key, or it cannot be checked (a known_hosts file
+                 // cannot be read): refuse
 };
 
 // Before the handshake of `session` with `host`:`port`: the host-key methods of the key types

@@ -145,7 +145,9 @@ bool read_file(const std::string& path, std::string& data) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int why = errno;  // a folder at the name fails here (EISDIR), after its open
       ::close(fd);
+      errno = why;
       return false;
     }
     if (n == 0) break;

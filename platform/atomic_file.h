@@ -22,7 +22,7 @@ void remove_stale_temporaries(const std::string& path);
 // settings file).
 bool copy_file_atomically(const std::string& source, const std::string& target, unsigned mode = 0600);
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole file; false when it cannot be opened or read, with errno saying why.
 bool read_file(const std::string& path, std::string& data);
 
 }  // namespace platform

@@ -144,6 +144,16 @@ std::string private_sshd::log() const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+size_t private_sshd::connections_closed() const {
+  const std::string text = log();
+  size_t count = 0;
+  for (size_t at = text.find("Connection closed"); at != std::string::npos; at = text.find("Connection closed", at + 1))
+    ++count;
+  return count;
+}
+
+bool private_sshd::password_tried() const { return log().find("method password") != std::string::npos; }
+
 std::string private_sshd::host_key(const std::string& type) const {
   return public_key(folder.file("host_" + type + ".pub"));
 }

@@ -9,6 +9,7 @@
 // object goes.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ class private_sshd {
   int signal_sessions(int signal) const;
   // What the server has logged so far (with `logged`).
   std::string log() const;
+  // How many connections the server has seen end so far (with `logged`).
+  size_t connections_closed() const;
+  // A client has tried a password (with `logged`).
+  bool password_tried() const;
   // Its host key of `type` as known_hosts holds it ("<key type name> <base64>"); empty when it
   // has none.
   std::string host_key(const std::string& type) const;

@@ -5,11 +5,9 @@
 // an sshd of the test's own) names no file system holds and a folder whose reading stops part
 // way. Each fails the request with the first entry's reason, and what could be copied still is.
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +22,7 @@
 
 #include "tests/connections/private_sshd.h"
 #include "tests/connections/sftp_fixture.h"
+#include "tests/support/test_user_files.h"
 
 namespace {
 
@@ -222,19 +221,12 @@ TEST_F(sftp_requests, names_longer_than_any_file_system_holds_do_not_end_a_listi
 TEST_F(sftp_requests, an_upload_of_a_local_folder_the_user_may_not_read_fails_with_the_reason) {
   test_support::temp_folder readable(test_support::temp_folder::reach::everyone);
   ASSERT_TEST_USER_REACHES(readable.path());
-  const passwd* user = getpwnam(env("TESSARY_SSH_USER").c_str());
-  ASSERT_NE(user, nullptr);
-  const uid_t uid = user->pw_uid;
-  const gid_t gid = user->pw_gid;
   // The worker reads the local side with the test user's file permissions while it transfers.
-  monitor->on_begin = [uid, gid](transfer_control&) {
-    setfsgid(gid);
-    setfsuid(uid);
+  auto as_user = std::make_shared<std::unique_ptr<test_support::test_user_files>>();
+  monitor->on_begin = [as_user](transfer_control&) {
+    *as_user = std::make_unique<test_support::test_user_files>();
   };
-  monitor->on_end = [](transfer_control&) {
-    setfsuid(0);
-    setfsgid(0);
-  };
+  monitor->on_end = [as_user](transfer_control&) { as_user->reset(); };
   struct row {
     const char* folder;
     mode_t mode;        // root owns every folder here

@@ -1,9 +1,10 @@
 // The SSH2 connection against the real sshd of tests/peers/start: login with and without the
 // record's credentials, a refused password and its retry, the terminal type and size the shell
 // sees, the last bytes before the end, host keys (also of other types than the known one, from
-// sshds of the test's own, and a key that cannot be remembered), stopping during a login
-// question, and explorer mode up to SFTP; and servers that stop answering while the session
-// connects.
+// sshds of the test's own, a key that cannot be remembered, and the cases that every place
+// checking keys shares: known_hosts files that cannot be read, revoked keys, names and their
+// ports), stopping during a login question, and explorer mode up to SFTP; and servers that stop
+// answering while the session connects.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,9 +21,11 @@
 #include "connections/host_key_check.h"
 #include "connections/ssh2.h"
 #include "tests/connections/connection_test_support.h"
+#include "tests/connections/host_key_scene.h"
 #include "tests/connections/private_sshd.h"
 #include "tests/support/read_only_mount.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_user_files.h"
 
 namespace {
 
@@ -244,6 +247,51 @@ TEST_F(ssh2_server, the_key_in_the_users_known_hosts_is_trusted) {
   make(user(), password())->start();
   ASSERT_TRUE(owner->wait_for_state(state_connected));
   EXPECT_EQ(file_text(tessary_known_hosts_path()), "");
+}
+
+// The host-key cases that every place checking keys meets alike (host_key_scene.h), in a
+// terminal and then an explorer session: a refused key ends each before any password (the
+// server's log shows none tried), with the reason on standard error; a trusted one logs in,
+// and Tessary's known_hosts ends as the case says (a folder or a file that cannot be read stays
+// as it was).
+TEST_F(ssh2_server, the_shared_host_key_cases_hold_for_terminal_and_explorer_sessions) {
+  REQUIRE_PEER(!user().empty(), "the test user of tests/peers/start");
+  for (const host_key_case& c : host_key_cases) {
+    SCOPED_TRACE(c.name);
+    host_key_scene scene(c, "internal-sftp");
+    ASSERT_EQ(scene.failure(), "");
+    port = std::to_string(scene.sshd().port());
+    const std::string refusal = scene.refusal();
+    const connection_state end = refusal.empty() ? state_connected : state_disconnected;
+    size_t sessions = 0;
+    for (int mode : {session_view_terminal, session_view_explorer}) {
+      SCOPED_TRACE(mode == session_view_terminal ? "terminal" : "explorer");
+      owner = std::make_shared<recording_owner>();
+      {
+        // The worker started here reads the files as the case wants them read.
+        const std::unique_ptr<test_support::test_user_files> reader = scene.reader();
+        ASSERT_TRUE(!reader || reader->failure().empty()) << reader->failure();
+        testing::internal::CaptureStderr();
+        make(user(), password(), mode)->start();
+      }
+      const bool ended = owner->wait_for_state(end);
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(ended) << said;
+      EXPECT_EQ(owner->states(), (std::vector<connection_state>{state_connecting, end})) << said;
+      if (refusal.empty()) {
+        EXPECT_EQ(said.find("host key"), std::string::npos) << said;
+      } else {
+        EXPECT_NE(said.find(refusal + "\n"), std::string::npos) << said;
+      }
+      connection->release();
+      connection.reset();
+      ++sessions;
+      EXPECT_TRUE(wait_until([&] { return scene.sshd().connections_closed() >= sessions; }))
+          << scene.sshd().log();
+      EXPECT_EQ(scene.sshd().password_tried(), refusal.empty()) << scene.sshd().log();
+      EXPECT_EQ(scene.tessary_file(), scene.tessary_file_after());
+    }
+  }
 }
 
 TEST_F(ssh2_server, stop_during_an_open_question_returns_soon_and_abandons_it) {

@@ -3,8 +3,10 @@
 // log-in; a server that never speaks, which must not hold the back end longer than its
 // time-out; and (from a scripted SFTP server behind sshds of the test's own) names no file
 // system holds, a second server with another host key, and one with only another type of key,
-// that must get no password; a server with several keys that answers with the known one; and a
-// new host's key that cannot be remembered, which must get no password either.
+// that must get no password; a server with several keys that answers with the known one; a
+// new host's key that cannot be remembered, which must get no password either; and the host-key
+// cases that SSH2 sessions share (known_hosts files that cannot be read, revoked keys, names and
+// their ports).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,12 +29,14 @@
 #include "servers/storage/handle.h"
 #include "servers/storage/sftp.h"
 #include "servers/storage/waits.h"
+#include "tests/connections/host_key_scene.h"
 #include "tests/connections/private_sshd.h"
 #include "tests/servers/loopback.h"
 #include "tests/servers/tftp_fixture.h"
 #include "tests/support/peer_env.h"
 #include "tests/support/read_only_mount.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_user_files.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -210,19 +215,12 @@ std::string listing_home(uint16_t sftp_port) {
          "&password=" + env("TESSARY_SSH_PASSWORD");
 }
 
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Each of the targets answers `status` from the HTTP server `server` at `http_port`, whose home
 // `sshd` serves. Served (200): the sshd's log shows the password tried, and the trace names no
 // host key. Refused (404): each request leaves `refusal` in an ERROR line of the trace, and the
 // sshd's log shows every connection closed without a password tried.
 void expect_each_target(httpd& server, uint16_t http_port, const connection_test::private_sshd& sshd,
                         const std::string& status, const std::string& refusal) {
-  const auto password_tried = [&] { return sshd.log().find("method password") != std::string::npos; };
   server.level = LOG_ERROR;
   server_test::take_trace();
   for (const char* target : key_targets) {
@@ -235,13 +233,13 @@ void expect_each_target(httpd& server, uint16_t http_port, const connection_test
     }
   }
   if (status == "200") {
-    EXPECT_TRUE(password_tried()) << sshd.log();
+    EXPECT_TRUE(sshd.password_tried()) << sshd.log();
     return;
   }
   EXPECT_TRUE(test_support::wait_until(
-      [&] { return count_of(sshd.log(), "Connection closed") >= std::size(key_targets); }))
+      [&] { return sshd.connections_closed() >= std::size(key_targets); }))
       << sshd.log();
-  EXPECT_FALSE(password_tried()) << sshd.log();
+  EXPECT_FALSE(sshd.password_tried()) << sshd.log();
 }
 
 // A second server with another host key at the port of the first, as a machine in the middle
@@ -338,6 +336,32 @@ TEST(sftp_back_end, a_key_of_another_type_or_one_not_remembered_gets_no_password
     ASSERT_NE(http_port, 0);
     expect_each_target(server, http_port, sshd, r.status, r.refusal ? r.refusal(host, tessary_known_hosts_path()) : "");
     EXPECT_EQ(test_support::read_file(tessary_known_hosts_path()), known);
+  }
+}
+
+// The host-key cases that every place checking keys meets alike (host_key_scene.h), for an
+// sftp:// home: a refused key answers 404 with the reason in an ERROR line, before any password
+// (the server's log shows none tried); a trusted one serves, and Tessary's known_hosts ends as
+// the case says.
+TEST(sftp_back_end, the_shared_host_key_cases_hold_for_sftp_homes) {
+  REQUIRE_PEER(!env("TESSARY_SSH_USER").empty(), "the test user of tests/peers/start");
+  for (const connection_test::host_key_case& c : connection_test::host_key_cases) {
+    SCOPED_TRACE(c.name);
+    connection_test::host_key_scene scene(c, SCRIPTED_SFTP_SERVER);
+    ASSERT_EQ(scene.failure(), "");
+    httpd server;
+    httpd_param settings;
+    uint16_t http_port = 0;
+    {
+      // The server's worker, started here, reads the files as the case wants them read.
+      const std::unique_ptr<test_support::test_user_files> reader = scene.reader();
+      ASSERT_TRUE(!reader || reader->failure().empty()) << reader->failure();
+      http_port = server_test::start_loopback_httpd(server, listing_home(scene.sshd().port()), settings);
+    }
+    ASSERT_NE(http_port, 0);
+    const std::string refusal = scene.refusal();
+    expect_each_target(server, http_port, scene.sshd(), refusal.empty() ? "200" : "404", refusal);
+    EXPECT_EQ(scene.tessary_file(), scene.tessary_file_after());
   }
 }
 

@@ -13,8 +13,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <pwd.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -29,6 +27,7 @@
 #include "tests/support/read_only_mount.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_user_files.h"
 #include "tests/terminal/terminal_view_fixture.h"
 
 namespace view_test {
@@ -464,16 +463,12 @@ TEST_F(terminal_log_test, a_path_that_cannot_be_created_reports_the_failure_with
 // As the test user (root writes into any folder): a folder the user may not write.
 TEST_F(terminal_log_test, a_folder_without_write_permission_reports_the_failure_with_its_reason) {
   REQUIRE_PEER(!test_support::env("TESSARY_SSH_USER").empty(), "the test user (tests/peers/start)");
-  const passwd* user = getpwnam(test_support::env("TESSARY_SSH_USER").c_str());
-  ASSERT_NE(user, nullptr);
   test_support::temp_folder shared(test_support::temp_folder::reach::everyone);
   ASSERT_EQ(chmod(shared.path().c_str(), 0555), 0);
   // Only this thread, which opens the log, acts as the user.
-  setfsgid(user->pw_gid);
-  setfsuid(user->pw_uid);
+  const test_support::test_user_files as_user;
+  ASSERT_EQ(as_user.failure(), "");
   expect_refused(shared.file("x.log"), "Permission denied");
-  setfsuid(0);
-  setfsgid(0);
 }
 
 // A log whose writes fail once it is open (here a full disk) stops, and says so in the same
