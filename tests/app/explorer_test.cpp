@@ -114,6 +114,21 @@ class ExplorerTab : public FrameTest {
     EXPECT_TRUE(wait([&] { return idle(); }));
   }
 
+  // Opens the tab and starts uploading a 4 GiB file into the remote folder, and waits until
+  // its progress dialog shows it going. The file is sparse: reading it costs nothing, and the
+  // copy is still going when the test acts on it.
+  bool start_long_upload(test_support::scripted_ui& ui) {
+    const std::string big = local.file("big.bin");
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, uint64_t{4} << 30);
+    if (!open()) return false;
+    go_to(remote.path());
+    ui.expect_open_files(QStringList{QString::fromStdString(big)});
+    frame->OnCommand(ID_EXPLORER_UPLOAD);
+    CProgressDlg* dialog = frame->m_dlgProgress;
+    return wait([&] { return dialog->isVisible() && dialog->findChild<QProgressBar*>("id_1047")->value() > 0; });
+  }
+
   test_support::remote_tree remote;
   test_support::temp_folder local;
   CExplorerView* view = nullptr;
@@ -260,16 +275,7 @@ TEST_F(ExplorerTab, AFailedUploadOrDownloadShowsWhyInTheErrorBox) {
 // name for a later start to find.
 TEST_F(ExplorerTab, QuittingDuringAnUploadLeavesNoPartialFile) {
   test_support::scripted_ui ui;
-  // Sparse: reading it costs nothing, and the copy is still going at the quit.
-  const std::string big = local.file("big.bin");
-  std::ofstream(big).close();
-  std::filesystem::resize_file(big, uint64_t{4} << 30);
-  ASSERT_TRUE(open());
-  go_to(remote.path());
-  ui.expect_open_files(QStringList{QString::fromStdString(big)});
-  frame->OnCommand(ID_EXPLORER_UPLOAD);
-  CProgressDlg* dialog = frame->m_dlgProgress;
-  ASSERT_TRUE(wait([&] { return dialog->isVisible() && dialog->findChild<QProgressBar*>("id_1047")->value() > 0; }));
+  ASSERT_TRUE(start_long_upload(ui));
   ASSERT_NE(mode_of(remote.at("big.bin")), -1);
   frame->CloseWithoutAsking();
   EXPECT_TRUE(frame.isNull() || frame->SessionFrames().empty());
@@ -293,15 +299,7 @@ class ExplorerTabOnX11 : public ExplorerTab {
 // dialog it does nothing.
 TEST_F(ExplorerTabOnX11, TheWindowManagersCloseDuringAnUploadAsksThenStopsItFirst) {
   test_support::scripted_ui ui;
-  const std::string big = local.file("big.bin");
-  std::ofstream(big).close();
-  std::filesystem::resize_file(big, uint64_t{4} << 30);
-  ASSERT_TRUE(open());
-  go_to(remote.path());
-  ui.expect_open_files(QStringList{QString::fromStdString(big)});
-  frame->OnCommand(ID_EXPLORER_UPLOAD);
-  CProgressDlg* dialog = frame->m_dlgProgress;
-  ASSERT_TRUE(wait([&] { return dialog->isVisible() && dialog->findChild<QProgressBar*>("id_1047")->value() > 0; }));
+  ASSERT_TRUE(start_long_upload(ui));
 
   // Another modal dialog on top may be waiting in an event loop of its own inside a session's
   // handler: the request is dropped then, as Qt drops it.
@@ -319,7 +317,7 @@ TEST_F(ExplorerTabOnX11, TheWindowManagersCloseDuringAnUploadAsksThenStopsItFirs
   EXPECT_EQ(ui.messages()[0].text, "Are you sure close all these sessions?");
   EXPECT_EQ(ui.messages()[0].caption, "Confirm");
   EXPECT_TRUE(frame->isVisible());
-  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(frame->m_dlgProgress->isVisible());
   EXPECT_EQ(frame->SessionFrames().size(), 1u);
 
   ui.expect_message(platform::IDOK);
