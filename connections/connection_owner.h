@@ -14,6 +14,11 @@ class connection_owner {
   // The connection entered `state` (the tab icon follows it).
   virtual void connection_state_changed(connection_state state) = 0;
 
+  // A line the user should read about the connection: why it could not be opened or ended (a
+  // refused host key, a server that did not answer, a port another program holds), or a warning
+  // (a new host key that could not be remembered).
+  virtual void connection_note(const std::string& line) { (void)line; }
+
   // Explorer mode: SFTP is ready on `host`, whose remote home folder is `home_folder` (empty
   // when it could not be asked).
   virtual void sftp_ready(const std::string& host, const std::string& home_folder) {

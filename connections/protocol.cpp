@@ -1,5 +1,6 @@
 #include "connections/protocol.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "config/session_record.h"
@@ -82,6 +83,11 @@ std::shared_ptr<terminal_link> protocol::terminal() const {
 void protocol::report_state(connection_state new_state) {
   state.store(new_state);
   if (auto view = owner()) view->connection_state_changed(new_state);
+}
+
+void protocol::say(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (auto view = owner()) view->connection_note(line);
 }
 
 int protocol::queue_list_folder(const char* folder) {

@@ -100,6 +100,9 @@ class protocol : public std::enable_shared_from_this<protocol> {
 
   // Worker side: stores the state and reports it to the owner, if any.
   void report_state(connection_state new_state);
+  // Worker side: tells the user `line` (see connection_owner::connection_note): the owner's
+  // window shows it, and standard error keeps it for a Tessary started from a terminal.
+  void say(const std::string& line);
 
   const int32_t kind;            // protocol_kind
   int32_t mode = 0;              // session_view: 0 terminal, 1 explorer (set before start)

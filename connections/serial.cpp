@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -40,12 +39,12 @@ int open_exclusively(const std::string& path) {
   return fd;
 }
 
-// Why the port could not be opened, on the standard error stream as the other connections'
-// refusals are: "COM 1: device or resource busy".
-void report_open_failure(unsigned com_port, int error) {
+// Why the port could not be opened, told as the other connections' refusals are: "COM 1:
+// device or resource busy".
+std::string open_failure(unsigned com_port, int error) {
   std::string reason = std::strerror(error);
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  std::fprintf(stderr, "COM %u: %s\n", com_port, reason.c_str());
+  return "COM " + std::to_string(com_port) + ": " + reason;
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ bool serial::open(const platform::worker_control&) {
     port = fd;
     return true;
   }
-  report_open_failure(param.com_port, errno);
+  say(open_failure(param.com_port, errno));
   if (fd >= 0) ::close(fd);
   close();
   return false;

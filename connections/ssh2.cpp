@@ -7,7 +7,6 @@
 #include <poll.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -151,7 +150,7 @@ bool ssh2::start_sftp() {
   ask_home_folder();
   sftp = libssh2_sftp_init(session);
   if (!sftp) {
-    std::fputs("Unable to init SFTP session\n", stderr);
+    say("Unable to init SFTP session");
     return false;
   }
   return true;
@@ -189,7 +188,7 @@ void ssh2::say_connect_failure(const char* step, const platform::worker_control&
   int code = session ? libssh2_session_last_error(session, &message, nullptr, 0) : LIBSSH2_ERROR_NONE;
   std::string reason = message ? message : "unknown error";
   if (code == LIBSSH2_ERROR_TIMEOUT) reason = "no answer within " + std::to_string(login_step_timeout_ms / 1000) + " s";
-  std::fprintf(stderr, "%s with %s failed: %s\n", step, param.hostname.c_str(), reason.c_str());
+  say(std::string(step) + " with " + param.hostname + " failed: " + reason);
 }
 
 bool ssh2::establish(const platform::worker_control& run) {
@@ -208,11 +207,11 @@ bool ssh2::establish(const platform::worker_control& run) {
     if (!opened) say_connect_failure("The SSH handshake", run);
   }
   // The key is checked before the password goes out. The user sees a session go on with a key
-  // that could not be remembered, and standard error says why it was not.
+  // that could not be remembered, and is told why it was not.
   if (opened) {
     std::string reason;
     opened = host_key_trusted(check_host_key(session, param.hostname, param.port, reason), true);
-    if (!reason.empty()) std::fprintf(stderr, "%s\n", reason.c_str());
+    if (!reason.empty()) say(reason);
   }
   opened = opened && log_in(run) && (mode == session_view_explorer ? start_sftp() : start_shell(run));
   if (!opened) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -95,7 +94,7 @@ int telnet::read(char* buffer, int capacity) {
   if (n == 0) return -1;
   if (n < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
-    std::fprintf(stderr, "recv(client) failed: %s\n", std::strerror(errno));
+    say(std::string("recv(client) failed: ") + std::strerror(errno));
     return -1;
   }
   receive_buffer = buffer;
@@ -138,10 +137,10 @@ void telnet::send_bytes(const char* bytes, size_t size) {
     ssize_t n = send(socket.fd(), bytes, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) {
-      std::fputs("send() unexpectedly returned 0\n", stderr);
+      say("send() unexpectedly returned 0");
       send_failed = true;
     } else if (n < 0) {
-      std::fprintf(stderr, "send() failed: %s\n", std::strerror(errno));
+      say(std::string("send() failed: ") + std::strerror(errno));
       send_failed = true;
     } else {
       bytes += n;
@@ -196,7 +195,7 @@ void telnet::telnet_event_handler(telnet_t*, telnet_event_t* event, void* user_d
       if (event->ttype.cmd == TELNET_TTYPE_SEND) self->answer_terminal_type();
       break;
     case TELNET_EV_ERROR:
-      std::fprintf(stderr, "ERROR: %s\n", event->error.msg);
+      self->say(std::string("ERROR: ") + event->error.msg);
       break;
     default:
       break;

@@ -96,6 +96,10 @@ void CBaseView::OnConnectionState(int state) {
   if (QMdiSubWindow* child = ChildFrame()) child->setWindowIcon(icon);
 }
 
+void CBaseView::OnConnectionNote(const std::string& line) {
+  if (session_frame* frame = session_frame::instance()) frame->show_status(QString::fromStdString(line));
+}
+
 void CBaseView::SetCaption(const QString& caption) {
   m_self->setWindowTitle(caption);
   if (QMdiSubWindow* child = ChildFrame()) child->setWindowTitle(caption);

@@ -43,6 +43,9 @@ class CBaseView {
 
   // `WM_CONNECTION_STATE`: the tab icon of the state; other values change nothing.
   void OnConnectionState(int state);
+  // A line from the connection for the user (why it could not be opened, say): the status bar
+  // shows it.
+  void OnConnectionNote(const std::string& line);
   // `WM_SESSION_OPENED`, posted by `open_session`: the view takes the keyboard focus.
   void OnSessionOpened();
   // Explorer mode notices (the explorer view acts on them).

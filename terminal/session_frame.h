@@ -40,7 +40,8 @@ class session_frame {
   // on the status bar 200 ms later.
   virtual void terminal_resized(int rows, int cols) = 0;
   // Tells the user on the status bar why something they did sent nothing (no active terminal,
-  // a failed script). The note goes after a while, or when another session comes to the front.
+  // a failed script), or what a connection said (why it could not be opened). The note goes
+  // after a while, or when another session comes to the front.
   virtual void show_status(const QString& text) = 0;
   // The view of the active session tab, or null.
   virtual CBaseView* active_view() = 0;

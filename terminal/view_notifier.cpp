@@ -35,6 +35,10 @@ void view_notifier::connection_state_changed(connection_state state) {
   post_to_view([state](CBaseView& v) { v.OnConnectionState(state); });
 }
 
+void view_notifier::connection_note(const std::string& line) {
+  post_to_view([line](CBaseView& v) { v.OnConnectionNote(line); });
+}
+
 void view_notifier::sftp_ready(const std::string& host, const std::string& home_folder) {
   post_to_view([host, home_folder](CBaseView& v) { v.OnSftpReady(host, home_folder); });
 }

@@ -24,6 +24,7 @@ class view_notifier : public connection_owner {
   void post(std::function<void()> call);
 
   void connection_state_changed(connection_state state) override;
+  void connection_note(const std::string& line) override;
   void sftp_ready(const std::string& host, const std::string& home_folder) override;
   void file_request_done() override;
 

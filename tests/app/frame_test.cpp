@@ -167,6 +167,19 @@ TEST_F(FrameTest, AButtonPressThatSendsNothingSaysWhyUntilAnotherTabComesToTheFr
   EXPECT_TRUE(QTest::qWaitFor([&] { return frame->statusBar()->currentMessage().isEmpty(); }, wait_bound_ms));
 }
 
+// A session that cannot be opened says why on the status bar, not only on standard error (which
+// a Tessary started from the desktop has nowhere to show): here a serial port that is not there.
+TEST_F(FrameTest, ASessionThatCannotOpenSaysWhyOnTheStatusBar) {
+  session_record record;
+  record.name = u"no such port";
+  record.connection.protocol = protocol_serial;
+  record.connection.serial.com_port = 300;
+  open_session(record);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->statusBar()->currentMessage().isEmpty(); }, wait_bound_ms));
+  EXPECT_TRUE(frame->statusBar()->currentMessage().startsWith("COM 300: "))
+      << frame->statusBar()->currentMessage().toStdString();
+}
+
 // A tab shows its host's name as written, an "&" included, also after the tabs are made again.
 TEST_F(FrameTest, TabTitlesShowAnAmpersandAsWritten) {
   open_session(refused_session("router & co"));

@@ -45,6 +45,11 @@ void recording_owner::connection_state_changed(connection_state state) {
   reported.push_back(state);
 }
 
+void recording_owner::connection_note(const std::string& line) {
+  std::lock_guard<std::mutex> guard(lock);
+  said.push_back(line);
+}
+
 void recording_owner::sftp_ready(const std::string& sftp_host, const std::string& home_folder) {
   std::lock_guard<std::mutex> guard(lock);
   host = sftp_host;
@@ -59,6 +64,11 @@ void recording_owner::file_request_done() {
 std::vector<connection_state> recording_owner::states() const {
   std::lock_guard<std::mutex> guard(lock);
   return reported;
+}
+
+std::vector<std::string> recording_owner::notes() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return said;
 }
 
 bool recording_owner::wait_for_state(connection_state state, std::chrono::milliseconds limit) const {

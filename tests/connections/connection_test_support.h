@@ -53,10 +53,13 @@ class socat_pty_pair {
 class recording_owner : public connection_owner {
  public:
   void connection_state_changed(connection_state state) override;
+  void connection_note(const std::string& line) override;
   void sftp_ready(const std::string& host, const std::string& home_folder) override;
   void file_request_done() override;
 
   std::vector<connection_state> states() const;
+  // The lines the connection told its owner, in order.
+  std::vector<std::string> notes() const;
   bool wait_for_state(connection_state state, std::chrono::milliseconds limit = 20s) const;
   int requests_done() const;
   // The host and home folder of the last SFTP notice; empty host when none came.
@@ -66,6 +69,7 @@ class recording_owner : public connection_owner {
  private:
   mutable std::mutex lock;
   std::vector<connection_state> reported;
+  std::vector<std::string> said;
   std::string host;
   std::string home;
   int done = 0;

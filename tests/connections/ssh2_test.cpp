@@ -216,8 +216,8 @@ TEST_F(ssh2_server, a_key_of_a_type_not_known_for_the_host_is_refused_and_the_kn
 }
 
 // Tessary's known_hosts cannot be written (its folder is on a read-only file system, which root
-// cannot write either): a new host's session goes on, as OpenSSH's does, and standard error says
-// that the key could not be remembered, where, and why.
+// cannot write either): a new host's session goes on, as OpenSSH's does, and the view (and
+// standard error) is told that the key could not be remembered, where, and why.
 TEST_F(ssh2_server, a_key_that_cannot_be_remembered_is_said_and_the_session_goes_on) {
   test_support::read_only_mount read_only(appdata.path());
   ASSERT_EQ(read_only.failure(), "");
@@ -232,6 +232,7 @@ TEST_F(ssh2_server, a_key_that_cannot_be_remembered_is_said_and_the_session_goes
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(connected) << said;
     EXPECT_NE(said.find(said_why), std::string::npos) << said;
+    EXPECT_EQ(owner->notes(), std::vector<std::string>{said_why.substr(0, said_why.size() - 1)});
     connection->release();
     connection.reset();
   }
@@ -251,9 +252,9 @@ TEST_F(ssh2_server, the_key_in_the_users_known_hosts_is_trusted) {
 
 // The host-key cases that every place checking keys meets alike (host_key_scene.h), in a
 // terminal and then an explorer session: a refused key ends each before any password (the
-// server's log shows none tried), with the reason on standard error; a trusted one logs in,
-// and Tessary's known_hosts ends as the case says (a folder or a file that cannot be read stays
-// as it was).
+// server's log shows none tried), with the reason told to the view and on standard error; a
+// trusted one logs in, and Tessary's known_hosts ends as the case says (a folder or a file that
+// cannot be read stays as it was).
 TEST_F(ssh2_server, the_shared_host_key_cases_hold_for_terminal_and_explorer_sessions) {
   REQUIRE_PEER(!user().empty(), "the test user of tests/peers/start");
   for (const host_key_case& c : host_key_cases) {
@@ -280,8 +281,11 @@ TEST_F(ssh2_server, the_shared_host_key_cases_hold_for_terminal_and_explorer_ses
       EXPECT_EQ(owner->states(), (std::vector<connection_state>{state_connecting, end})) << said;
       if (refusal.empty()) {
         EXPECT_EQ(said.find("host key"), std::string::npos) << said;
+        EXPECT_EQ(owner->notes(), std::vector<std::string>{});
       } else {
         EXPECT_NE(said.find(refusal + "\n"), std::string::npos) << said;
+        // The view is told too, so the window shows why.
+        EXPECT_EQ(owner->notes(), std::vector<std::string>{refusal});
       }
       connection->release();
       connection.reset();
@@ -342,8 +346,8 @@ class mute_server {
 };
 
 // The handshake is bounded: a server that says nothing, or only its banner, ends the session in
-// the disconnected state once the bound passed, terminal and explorer alike, and standard error
-// says why. A stop while the handshake waits still ends the session at once, and quietly. All
+// the disconnected state once the bound passed, terminal and explorer alike, and the view and
+// standard error are told why. A stop while the handshake waits still ends the session at once, and quietly. All
 // sessions wait at the same time, so the test takes the bound once.
 TEST(ssh2_login_bound, a_server_that_stops_answering_ends_the_session_after_the_bound) {
   struct row {
@@ -410,7 +414,10 @@ TEST(ssh2_login_bound, a_server_that_stops_answering_ends_the_session_after_the_
     EXPECT_TRUE(sessions[i].owner->wait_for_state(state_disconnected, std::chrono::seconds(30)));
     EXPECT_EQ(sessions[i].owner->states(), (std::vector<connection_state>{state_connecting, state_disconnected}));
     EXPECT_TRUE(sessions[i].server->greeted());
+    EXPECT_EQ(sessions[i].owner->notes(),
+              std::vector<std::string>{"The SSH handshake with 127.0.0.1 failed: no answer within 30 s"});
   }
+  EXPECT_EQ(stopped.owner->notes(), std::vector<std::string>{});
   for (session& s : sessions) s.connection->release();
   std::string said = testing::internal::GetCapturedStderr();
   const std::string reason = "The SSH handshake with 127.0.0.1 failed: no answer within 30 s\n";
