@@ -307,7 +307,7 @@ TEST_F(ExplorerTabOnX11, TheWindowManagersCloseDuringAnUploadAsksThenStopsItFirs
   other.setModal(true);
   other.open();
   ASSERT_TRUE(test_support::request_window_close(*frame));
-  QTest::qWait(500);
+  ASSERT_TRUE(test_support::handle_window_messages(*frame));
   EXPECT_TRUE(ui.messages().empty());
   other.reject();
 
