@@ -483,8 +483,10 @@ TEST_F(terminal_log_test, a_log_whose_writes_fail_stops_and_reports_why) {
   EXPECT_EQ(ui.messages().back().text.toStdString(), "Try to log failed!\n/dev/full: No space left on device");
   EXPECT_EQ(ui.messages().back().caption, QStringLiteral("Error"));
   EXPECT_FALSE(view->UpdateCommand(ID_SESSION_LOG).checked);
+  // Stopping the log waited for the writer to be done with the file, so whatever the writer had
+  // to tell was posted by then.
   feed("three\r\n");
-  QTest::qWait(200);
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(ui.messages().size(), 1u);
 }
 
