@@ -39,6 +39,9 @@ using test_support::mode_of;
 inline const std::string invalid_name = "bad\xff\xfe name.bin";
 inline const std::string unicode_name = "\xc3\x9cn\xc3\xaf c\xc3\xb6" "d\xc3\xa9.txt";  // "Ünï cödé.txt"
 inline constexpr uint64_t five_gib = uint64_t{5} << 30;
+// A source big enough that a transfer of it is still going at its first reported percent
+// (sparse, so reading it costs nothing; the test cuts it there).
+inline constexpr uint64_t mid_copy_source_size = uint64_t{1} << 30;
 
 // Records what transfers tell the main frame; the callbacks act for the user (on the worker).
 class recording_monitor : public transfer_monitor {
@@ -160,7 +163,9 @@ class sftp_requests : public ::testing::Test {
   }
 
   // A transfer during which `act` runs once on the worker, when the copy is under way (at its
-  // first percent); the test fails when the transfer ended before that.
+  // first percent); the test fails when the transfer ended before that. Percents are reported a
+  // few times a second, so a source of mid_copy_source_size is still going then, however fast
+  // the machine.
   file_request_result transfer_acting_mid_copy(int32_t kind, std::vector<std::string> sources, std::string target,
                                                const std::function<void()>& act) {
     std::atomic<bool> acted{false};

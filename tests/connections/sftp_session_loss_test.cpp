@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/connections/private_sshd.h"
@@ -53,9 +54,7 @@ TEST_F(sftp_requests, a_download_cut_short_by_the_connection_fails_with_the_reas
 TEST_F(sftp_requests, an_upload_cut_off_mid_file_fails_and_the_next_session_removes_its_partial_file) {
   private_sshd server("internal-sftp", env("TESSARY_SSH_USER"));
   ASSERT_TRUE(server.ready()) << "a private sshd could not be started: " << server.failure();
-  const std::string big = local.file("big.bin");
-  write_local(big, "");
-  std::filesystem::resize_file(big, 64 << 20);
+  const std::string big = sparse_local("big.bin", mid_copy_source_size);
   struct row {
     const char* what;
     int signal;
@@ -92,7 +91,7 @@ TEST_F(sftp_requests, an_upload_cut_off_mid_file_fails_and_the_next_session_remo
 TEST_F(sftp_requests, a_file_another_client_put_at_a_cut_uploads_name_is_left_and_said) {
   private_sshd server("internal-sftp", env("TESSARY_SSH_USER"));
   ASSERT_TRUE(server.ready()) << "a private sshd could not be started: " << server.failure();
-  const std::string big = sparse_local("big.bin", 64 << 20);
+  const std::string big = sparse_local("big.bin", mid_copy_source_size);
   const std::string target = remote.at("big.bin");
   struct row {
     const char* what;
@@ -107,9 +106,9 @@ TEST_F(sftp_requests, a_file_another_client_put_at_a_cut_uploads_name_is_left_an
       {"a file the size of the source, after a time-out", SIGSTOP,
        [&] {
          std::filesystem::remove(target);
-         remote.make_sparse("big.bin", 64 << 20);
+         remote.make_sparse("big.bin", mid_copy_source_size);
        },
-       "the file at its name now holds 67108864 bytes"},
+       "the file at its name now holds " + std::to_string(mid_copy_source_size) + " bytes"},
       {"a file the partial file's size written later, after a drop", SIGKILL,
        [&] {
          const uint64_t size = std::filesystem::file_size(target);
@@ -131,13 +130,19 @@ TEST_F(sftp_requests, a_file_another_client_put_at_a_cut_uploads_name_is_left_an
               0);
     ASSERT_NE(mode_of(target), -1) << "the cut upload left no file";
     r.replace();
-    const std::string kept = file_content(target);
+    // The other client's file, as the file system knows it: the same one must stay, untouched.
+    const auto identity = [&] {
+      struct stat info {};
+      EXPECT_EQ(stat(target.c_str(), &info), 0);
+      return std::tuple(info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    };
+    const auto kept = identity();
     testing::internal::CaptureStderr();
     file_request_result next = run(request_list_folder, remote.path());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(next.success, 1) << wcs_to_string(next.error_text);
     EXPECT_TRUE(names_in(next).count("big.bin"));
-    EXPECT_TRUE(file_content(target) == kept);
+    EXPECT_EQ(identity(), kept);
     const std::string note = wcs_to_string(next.note);
     EXPECT_TRUE(starts_with(note, "The partial file " + target + " was left alone: " + r.why)) << note;
     EXPECT_NE(said.find(note), std::string::npos) << said;
