@@ -111,14 +111,6 @@ host_key_verdict changed_key(const std::string& host, uint16_t port, const std::
   return host_key_verdict::changed;
 }
 
-// The lines' key types, each once.
-std::string types_of(const std::vector<known_host_line>& lines) {
-  std::vector<std::string> types;
-  for (const known_host_line& line : lines)
-    if (std::find(types.begin(), types.end(), line.key_type) == types.end()) types.push_back(line.key_type);
-  return listed(types);
-}
-
 }  // namespace
 
 std::string user_known_hosts_path() {
@@ -194,7 +186,7 @@ host_key_verdict check_host_key(LIBSSH2_SESSION* session, const std::string& hos
       // to offer another type).
       return changed_key(host, port,
                          std::string(" (it offered a key of type ") + kind->name + ", and only keys of type " +
-                             types_of(found.lines) + " are known for it)",
+                             listed(stored.key_types(host, port)) + " are known for it)",
                          found.lines, reason);
     case verdict::new_host:
       break;
